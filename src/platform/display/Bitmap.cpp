@@ -1,0 +1,136 @@
+#include "platform/display/Bitmap.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <utility>
+
+namespace {
+uint64_t nextBitmapId = 1;
+
+std::vector<std::pair<const void*, std::function<void(uint64_t)>>>& freedWatchers() {
+  static std::vector<std::pair<const void*, std::function<void(uint64_t)>>> watchers;
+  return watchers;
+}
+
+uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+}  // namespace
+
+Bitmap::Bitmap(int width, int height, uint32_t fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      id_(nextBitmapId++),
+      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+
+Bitmap::~Bitmap() {
+  for (auto& [key, onFreed] : freedWatchers()) onFreed(id_);
+}
+
+void Bitmap::watchFreed(const void* key, std::function<void(uint64_t)> onFreed) {
+  freedWatchers().emplace_back(key, std::move(onFreed));
+}
+
+void Bitmap::unwatchFreed(const void* key) {
+  std::erase_if(freedWatchers(), [key](auto& w) { return w.first == key; });
+}
+
+uint32_t Bitmap::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Bitmap::setPixel(int x, int y, uint32_t v) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<size_t>(y) * width_ + x] = v;
+  ++version_;
+}
+
+uint32_t Bitmap::straightPixel(int x, int y) const { return unpremultiply(pixel(x, y)); }
+
+void Bitmap::fill(uint32_t v) {
+  std::fill(pixels_.begin(), pixels_.end(), v);
+  ++version_;
+}
+
+void Bitmap::fillRect(const Rect& r, uint32_t v) {
+  int x0 = std::max(0, static_cast<int>(std::floor(r.x)));
+  int y0 = std::max(0, static_cast<int>(std::floor(r.y)));
+  int x1 = std::min(width_, static_cast<int>(std::ceil(r.right())));
+  int y1 = std::min(height_, static_cast<int>(std::ceil(r.bottom())));
+  for (int y = y0; y < y1; ++y)
+    std::fill(pixels_.begin() + static_cast<size_t>(y) * width_ + x0,
+              pixels_.begin() + static_cast<size_t>(y) * width_ + std::max(x0, x1), v);
+  ++version_;
+}
+
+void Bitmap::copyPixels(const Bitmap& src, const Rect& srcRect, Point dest) {
+  int sx = static_cast<int>(srcRect.x), sy = static_cast<int>(srcRect.y);
+  int w = static_cast<int>(srcRect.width), h = static_cast<int>(srcRect.height);
+  int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
+  for (int row = 0; row < h; ++row) {
+    int ys = sy + row, yd = dy + row;
+    if (ys < 0 || ys >= src.height_ || yd < 0 || yd >= height_) continue;
+    for (int col = 0; col < w; ++col) {
+      int xs = sx + col, xd = dx + col;
+      if (xs < 0 || xs >= src.width_ || xd < 0 || xd >= width_) continue;
+      pixels_[static_cast<size_t>(yd) * width_ + xd] =
+          src.pixels_[static_cast<size_t>(ys) * src.width_ + xs];
+    }
+  }
+  ++version_;
+}
+
+void Bitmap::applyColorTransform(const ColorTransform& t) {
+  for (auto& p : pixels_) {
+    uint32_t s = unpremultiply(p);
+    double a = (s >> 24) & 0xFF, r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
+    uint32_t out = uint32_t(clampByte(a * t.alphaMultiplier + t.alphaOffset)) << 24 |
+                   uint32_t(clampByte(r * t.redMultiplier + t.redOffset)) << 16 |
+                   uint32_t(clampByte(g * t.greenMultiplier + t.greenOffset)) << 8 |
+                   uint32_t(clampByte(b * t.blueMultiplier + t.blueOffset));
+    p = premultiply(out);
+  }
+  ++version_;
+}
+
+void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
+  if (width_ == 0 || height_ == 0) return;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
+                                          CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
+  cairo_t* cr = cairo_create(surface);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  ++version_;
+}
+
+bool Bitmap::writePng(const std::string& path) const {
+  if (width_ == 0 || height_ == 0) return false;
+  // Cairo only reads the pixels while writing; the cast does not lead to writes.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data())),
+      CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
+  cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return status == CAIRO_STATUS_SUCCESS;
+}
+
+uint32_t Bitmap::premultiply(uint32_t s) {
+  uint32_t a = s >> 24;
+  if (a == 255) return s;
+  if (a == 0) return 0;
+  auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | mul((s >> 16) & 0xFF) << 16 | mul((s >> 8) & 0xFF) << 8 | mul(s & 0xFF);
+}
+
+uint32_t Bitmap::unpremultiply(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+  return a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
+}

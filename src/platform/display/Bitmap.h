@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/Geometry.h"
+
+typedef struct _cairo cairo_t;
+
+// CPU pixels, premultiplied ARGB32 in native byte order (the layout of a Cairo
+// ARGB32 image surface, stride = width × 4). The renderer uploads a texture
+// lazily and again whenever version() changes.
+class Bitmap {
+ public:
+  Bitmap(int width, int height, uint32_t premultipliedFill = 0);
+  ~Bitmap();
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+
+  static std::shared_ptr<Bitmap> create(int width, int height, uint32_t premultipliedFill = 0) {
+    return std::make_shared<Bitmap>(width, height, premultipliedFill);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint64_t id() const { return id_; }
+  uint64_t version() const { return version_; }
+
+  uint32_t* data() { return pixels_.data(); }
+  const uint32_t* data() const { return pixels_.data(); }
+  uint32_t pixel(int x, int y) const;  // 0 outside
+  void setPixel(int x, int y, uint32_t premultiplied);
+
+  // Straight 0xAARRGGBB of a pixel, for tests and tools.
+  uint32_t straightPixel(int x, int y) const;
+
+  void fill(uint32_t premultiplied);
+  void fillRect(const Rect& r, uint32_t premultiplied);
+  // Copies (no blending) a rectangle of src to dest, clipped to both bitmaps.
+  void copyPixels(const Bitmap& src, const Rect& srcRect, Point dest);
+  void applyColorTransform(const ColorTransform& t);
+
+  // Draws with Cairo straight into the pixels, then marks the bitmap changed.
+  void paint(const std::function<void(cairo_t*)>& draw);
+
+  // Call after writing data() by hand.
+  void markChanged() { ++version_; }
+
+  // Writes a PNG file; false when the file cannot be written.
+  bool writePng(const std::string& path) const;
+
+  // Called with a bitmap's id when it is freed, so that caches of textures
+  // made from it (one per renderer) can drop them. key identifies the watcher.
+  static void watchFreed(const void* key, std::function<void(uint64_t)> onFreed);
+  static void unwatchFreed(const void* key);
+
+  static uint32_t premultiply(uint32_t straightArgb);
+  static uint32_t unpremultiply(uint32_t premultiplied);
+
+ private:
+  int width_, height_;
+  uint64_t id_;
+  uint64_t version_ = 1;
+  std::vector<uint32_t> pixels_;
+};
+
+using BitmapPtr = std::shared_ptr<Bitmap>;

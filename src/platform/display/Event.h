@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class Node;
+
+enum class EventType {
+  Press,    // a finger or the mouse button goes down on a node
+  Release,  // goes up
+  Move,     // moves (reported to the node under it, and on up to the stage)
+  Click,    // press and release on the same node
+  Over,     // the pointer enters a node
+  Out,      // leaves it
+  AddedToStage,
+  RemovedFromStage,
+  KeyDown,
+  KeyUp,
+  EnterFrame,  // once per frame, on the stage
+  Activate,    // the application returns to the foreground (stage)
+  Deactivate,  // leaves it (stage)
+};
+
+// The back key: Escape on the desktop, the back button on Android.
+inline constexpr int KEY_BACK = 16777238;
+
+struct Event {
+  EventType type;
+  Node* target = nullptr;         // the node the event happened on
+  Node* currentTarget = nullptr;  // the node whose listeners run now
+  double stageX = 0, stageY = 0;  // pointer in stage pixels
+  double localX = 0, localY = 0;  // pointer in currentTarget's coordinates
+  int keyCode = 0;
+
+  void stopPropagation() { propagationStopped = true; }
+  void stopImmediatePropagation() { propagationStopped = immediateStopped = true; }
+  void preventDefault() { defaultPrevented = true; }
+
+  bool propagationStopped = false;
+  bool immediateStopped = false;
+  bool defaultPrevented = false;
+};
+
+using Listener = std::function<void(Event&)>;
+using ListenerId = uint64_t;

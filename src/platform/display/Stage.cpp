@@ -1,0 +1,73 @@
+#include "platform/display/Stage.h"
+
+#include <vector>
+
+void Stage::dispatchPointer(EventType type, Node* target, double px, double py) {
+  if (!target) target = this;
+  // The path is fixed before any listener runs, and kept alive through it.
+  std::vector<NodePtr> path;
+  for (Node* n = target; n; n = n->parent()) path.push_back(n->shared_from_this());
+  Event e{type};
+  e.target = target;
+  e.stageX = px, e.stageY = py;
+  for (auto& n : path) {
+    n->dispatch(e);
+    if (e.propagationStopped) break;
+  }
+}
+
+void Stage::pointerDown(double px, double py) {
+  pointerDown_ = true;
+  Node* target = hitTest({px, py});
+  pressed_ = (target ? target : this)->weak_from_this();
+  dispatchPointer(EventType::Press, target, px, py);
+}
+
+void Stage::pointerMove(double px, double py) {
+  Node* target = hitTest({px, py});
+  NodePtr was = over_.lock();
+  if (was.get() != target) {
+    if (was) dispatchPointer(EventType::Out, was.get(), px, py);
+    over_ = target ? target->weak_from_this() : std::weak_ptr<Node>{};
+    if (target) dispatchPointer(EventType::Over, target, px, py);
+    target = hitTest({px, py});  // an Over or Out listener may change the tree
+  }
+  dispatchPointer(EventType::Move, target, px, py);
+}
+
+void Stage::pointerUp(double px, double py) {
+  pointerDown_ = false;
+  Node* target = hitTest({px, py});
+  NodePtr keepTarget = (target ? target : this)->shared_from_this();
+  dispatchPointer(EventType::Release, target, px, py);
+  // A click goes to the innermost node holding both the press and the release,
+  // so a button whose pressed look swaps its layers still gets it.
+  NodePtr pressed = pressed_.lock();
+  pressed_.reset();
+  if (!pressed || (pressed.get() != this && !pressed->stage())) return;
+  Node* common = pressed.get();
+  while (common && !common->contains(keepTarget.get())) common = common->parent();
+  if (common) dispatchPointer(EventType::Click, common, px, py);
+}
+
+bool Stage::keyEvent(EventType type, int keyCode) {
+  Event e{type};
+  e.target = this;
+  e.keyCode = keyCode;
+  dispatch(e);
+  return e.defaultPrevented;
+}
+
+void Stage::enterFrame() {
+  Event e{EventType::EnterFrame};
+  e.target = this;
+  dispatch(e);
+}
+
+void Stage::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  Event e{active ? EventType::Activate : EventType::Deactivate};
+  e.target = this;
+  dispatch(e);
+}

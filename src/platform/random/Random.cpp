@@ -1,0 +1,19 @@
+#include "platform/random/Random.h"
+
+Random& Random::main() {
+  static Random source(1);
+  return source;
+}
+
+double Random::next() {
+  // 53 random bits, so every double in [0, 1) on the 2^-53 grid is equally likely.
+  return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
+}
+
+double Random::range(double lo, double hi) { return lo + (hi - lo) * next(); }
+
+int Random::below(int n) {
+  if (n <= 0) return 0;
+  int v = static_cast<int>(next() * n);
+  return v < n ? v : n - 1;
+}

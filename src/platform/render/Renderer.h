@@ -1,0 +1,78 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/Node.h"
+
+// Composites a display tree through SDL_Renderer: each bitmap is a textured
+// quad placed by its node's full affine transform, modulated by the colour
+// transform's multipliers and alpha; colour offsets are a second, additive
+// pass of the bitmap's silhouette; multiply nodes blend by multiplication.
+// The same compositor draws into bitmaps (through a target texture).
+class Renderer {
+ public:
+  // Draws off screen into its own surface; needs no video subsystem.
+  static std::unique_ptr<Renderer> createSoftware(int width, int height);
+  // Draws into a window, accelerated with vsync when the platform can, else in software.
+  static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  int outputWidth() const;
+  int outputHeight() const;
+
+  // Clears to an opaque colour and draws the tree rooted at root (its own
+  // transform included).
+  void renderFrame(Node& root, uint32_t clearRgb = 0x000000);
+  void present();
+  // The pixels last drawn to the output.
+  BitmapPtr readOutput();
+
+  // Draws node (from its own local space, through m) over target's content,
+  // as the display would show it.
+  void drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, bool smoothing = true);
+
+  // Upload of a bitmap as this renderer's texture; made or refreshed lazily.
+  SDL_Texture* texture(const Bitmap& bmp) { return textureOf(bmp, Straight); }
+  // Quads drawn by the last renderFrame or drawToBitmap.
+  int quadsDrawn() const { return quads_; }
+
+ private:
+  enum Variant { Straight, Silhouette, Premultiplied };
+  struct Entry {
+    std::array<SDL_Texture*, 3> tex{};
+    std::array<uint64_t, 3> version{};
+  };
+  struct State {
+    Matrix m;
+    ColorTransform ct;
+    double alpha;
+    bool multiply;
+    bool smoothing;
+    SDL_Rect clip;
+    bool clipped;
+  };
+
+  Renderer(SDL_Renderer* r, SDL_Surface* ownSurface);
+  SDL_Texture* textureOf(const Bitmap& bmp, Variant v);
+  void drawNode(const Node& node, const State& parent);
+  void drawBitmap(const Bitmap& bmp, const State& s);
+  void drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,
+                SDL_BlendMode blend);
+  void dropTextures(uint64_t bitmapId);
+
+  SDL_Renderer* renderer_;
+  SDL_Surface* surface_;  // owned when software
+  std::unordered_map<uint64_t, Entry> textures_;
+  std::vector<uint32_t> scratch_;
+  int quads_ = 0;
+  bool smoothing_ = true;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The one clock of the game. The windowed program advances it by the real
+// elapsed time, headless runs and tests by fixed steps; within one advance,
+// delayed calls and tween steps happen at their exact times, in time order,
+// so results do not depend on the frame rate.
+class FrameClock {
+ public:
+  using CallId = uint64_t;
+
+  static FrameClock& main();
+
+  double now() const { return now_; }
+
+  // Moves time forward by seconds (negative counts as 0), running every
+  // delayed call and tween event that falls due on the way.
+  void advance(double seconds);
+
+  // Runs fn once, delay seconds from now. An owner groups calls for
+  // cancelOwnedBy; a guard, when given, must still be alive for fn to run.
+  CallId later(double delay, std::function<void()> fn, const void* owner = nullptr,
+               std::weak_ptr<const void> guard = {});
+  void cancel(CallId id);
+  void cancelOwnedBy(const void* owner);
+  int pendingCalls() const { return static_cast<int>(calls_.size()); }
+
+  // Drops every call and tween and sets time to 0 (tests, a new run).
+  void reset();
+
+ private:
+  struct Call {
+    CallId id;
+    double due;
+    std::function<void()> fn;
+    const void* owner;
+    std::weak_ptr<const void> guard;
+    bool guarded;
+  };
+  bool runNextCallDueBy(double t);
+
+  double now_ = 0;
+  CallId nextId_ = 1;
+  std::vector<Call> calls_;  // kept in (due, id) order
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The calendar time, for the few things that need it (the daily gift, the
+// player's identifier). Tests set it; nothing else reads the system clock.
+class WallClock {
+ public:
+  // Milliseconds since 1970-01-01 UTC.
+  static int64_t nowMs();
+  // Fixes the time (tests); nullopt goes back to the system clock.
+  static void set(std::optional<int64_t> ms);
+};
