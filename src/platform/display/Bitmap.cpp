@@ -112,8 +112,8 @@ bool Bitmap::writePng(const std::string& path) const {
   if (width_ == 0 || height_ == 0) return false;
   // Cairo only reads the pixels while writing; the cast does not lead to writes.
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data())),
-      CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data())), CAIRO_FORMAT_ARGB32,
+      width_, height_, width_ * 4);
   cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   return status == CAIRO_STATUS_SUCCESS;

@@ -105,8 +105,10 @@ void Node::notifyStage(bool added) {
   NodePtr keep = shared_from_this();
   Event e{added ? EventType::AddedToStage : EventType::RemovedFromStage};
   e.target = this;
-  if (added) onAddedToStage();
-  else onRemovedFromStage();
+  if (added)
+    onAddedToStage();
+  else
+    onRemovedFromStage();
   dispatch(e);
   auto kids = children_;
   for (auto& c : kids)

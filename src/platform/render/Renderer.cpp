@@ -22,9 +22,8 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
-                                     SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1),
+                                                        32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
   if (!r) {
@@ -36,7 +35,8 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
 
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
   SDL_Renderer* r = SDL_CreateRenderer(
-      window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+      window, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!r) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(r, nullptr));
@@ -110,8 +110,13 @@ void Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   SDL_SetRenderDrawColor(renderer_, (clearRgb >> 16) & 0xFF, (clearRgb >> 8) & 0xFF,
                          clearRgb & 0xFF, 0xFF);
   SDL_RenderClear(renderer_);
-  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{}, {}, 1, false, true,
-          {0, 0, outputWidth(), outputHeight()}, false};
+  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
+          {},
+          1,
+          false,
+          true,
+          {0, 0, outputWidth(), outputHeight()},
+          false};
   drawNode(root, s);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -120,8 +125,7 @@ void Renderer::present() { SDL_RenderPresent(renderer_); }
 
 BitmapPtr Renderer::readOutput() {
   auto bmp = Bitmap::create(outputWidth(), outputHeight());
-  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, bmp->data(),
-                       bmp->width() * 4);
+  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, bmp->data(), bmp->width() * 4);
   bmp->markChanged();
   return bmp;
 }
@@ -129,8 +133,8 @@ BitmapPtr Renderer::readOutput() {
 void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, bool smoothing) {
   if (target.width() == 0 || target.height() == 0) return;
   quads_ = 0;
-  SDL_Texture* rt = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_TARGET, target.width(), target.height());
+  SDL_Texture* rt = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      target.width(), target.height());
   if (!rt) return;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, rt);
@@ -180,8 +184,10 @@ void Renderer::drawNode(const Node& node, const State& parent) {
 void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
   double a = s.alpha * s.ct.alphaMultiplier;
   if (a <= 0 || bmp.width() == 0 || bmp.height() == 0) return;
-  if (s.clipped) SDL_RenderSetClipRect(renderer_, &s.clip);
-  else SDL_RenderSetClipRect(renderer_, nullptr);
+  if (s.clipped)
+    SDL_RenderSetClipRect(renderer_, &s.clip);
+  else
+    SDL_RenderSetClipRect(renderer_, nullptr);
   const ColorTransform& ct = s.ct;
   smoothing_ = s.smoothing;
   if (s.multiply) {
@@ -190,8 +196,8 @@ void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
                   toByte(ct.blueMultiplier * a), toByte(a)};
     drawQuad(textureOf(bmp, Premultiplied), bmp, s.m, mod, SDL_BLENDMODE_MUL);
   } else {
-    SDL_Color mod{toByte(ct.redMultiplier), toByte(ct.greenMultiplier),
-                  toByte(ct.blueMultiplier), toByte(a)};
+    SDL_Color mod{toByte(ct.redMultiplier), toByte(ct.greenMultiplier), toByte(ct.blueMultiplier),
+                  toByte(a)};
     if (mod.r || mod.g || mod.b || !ct.hasOffsets())
       drawQuad(textureOf(bmp, Straight), bmp, s.m, mod, SDL_BLENDMODE_BLEND);
     else  // a flat silhouette still covers what lies beneath
@@ -221,7 +227,8 @@ void Renderer::drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SD
     SDL_FRect dst{static_cast<float>(m.tx), static_cast<float>(m.ty), dw, dh};
     if (dw < 0) dst.x += dw, dst.w = -dw, flip |= SDL_FLIP_HORIZONTAL;
     if (dh < 0) dst.y += dh, dst.h = -dh, flip |= SDL_FLIP_VERTICAL;
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
     return;
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);

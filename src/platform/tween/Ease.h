@@ -9,7 +9,7 @@ using EaseFn = std::function<double(double)>;
 
 struct Ease {
   static EaseFn linear();
-  static EaseFn quadOut();                           // the default of every tween
+  static EaseFn quadOut();                            // the default of every tween
   static EaseFn backOut(double overshoot = 1.70158);  // runs past the end, then settles
   // A linear progression disturbed by `points` random points that stray from
   // the line by up to ±strength/2 (strength 1 ≈ the whole range); drawn once,

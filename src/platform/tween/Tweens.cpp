@@ -179,8 +179,10 @@ void Tweens::killTweensOf(const Node* node, bool complete) {
   auto snapshot = all();
   for (auto& t : snapshot) {
     if (t->node_ != node || t->dead_) continue;
-    if (complete && !t->nodeRef_.expired()) t->finish();
-    else t->dead_ = true;
+    if (complete && !t->nodeRef_.expired())
+      t->finish();
+    else
+      t->dead_ = true;
   }
 }
 

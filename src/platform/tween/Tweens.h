@@ -15,7 +15,9 @@ struct TweenVar {
   double value;
   bool relative = false;
 };
-inline TweenVar by(std::string property, double delta) { return {std::move(property), delta, true}; }
+inline TweenVar by(std::string property, double delta) {
+  return {std::move(property), delta, true};
+}
 
 // A running animation, made by Tweens and configured by chaining:
 //   Tweens::to(tile, 0.3, {{"x", 40}}).ease(Ease::backOut(2)).delay(0.1).then([] { ... });
