@@ -71,14 +71,22 @@ class BoardFixture {
     board_ = std::make_shared<GameMap>(tutorial, parseMapText(map));
     board_->hooks.playSound = [this](const std::string& cue) {
       cues.push_back(cue);
-      cueTimes.push_back(FrameClock::main().now());
+      cueTimes.push_back(now());
     };
     board_->hooks.showDeadlockMessage = [this] { ++messages; };
     board_->hooks.displayTuto = [this] { tutoSteps.push_back(board_->tutoStep); };
     host_->board = board_;
     host_->addChild(board_);
-    if (start == Cleared)
+    if (start == Cleared) {
+      // Lets whatever the start set off (a shuffle, a deadlock message) finish first.
+      for (int k = 0; k < 100 && FrameClock::main().pendingCalls() > 0; ++k) wait(0.5);
       for (auto& t : board_->tiles()) t->setValue(0);
+      cues.clear();
+      cueTimes.clear();
+      messages = 0;
+      host_->score = host_->endGames = host_->buttonEnables = host_->calls = 0;
+      start_ = FrameClock::main().now();
+    }
   }
   ~BoardFixture() {
     board_->dispose();
@@ -170,8 +178,9 @@ class BoardFixture {
     FrameClock::main().advance(seconds);
     return *this;
   }
-  // Moves the clock to t seconds after the fixture was built.
-  BoardFixture& at(double t) { return wait(t - FrameClock::main().now()); }
+  // Moves the clock to t seconds after the board was set up.
+  BoardFixture& at(double t) { return wait(start_ + t - FrameClock::main().now()); }
+  double now() const { return FrameClock::main().now() - start_; }
 
   int score() const { return host_->score; }
   int endGames() const { return host_->endGames; }
@@ -187,4 +196,5 @@ class BoardFixture {
   std::shared_ptr<MvkCore> core_;
   std::shared_ptr<TestHost> host_;
   std::shared_ptr<GameMap> board_;
+  double start_ = 0;
 };
