@@ -40,8 +40,7 @@ const std::vector<Pending>& pendingSteps() {
 
 TEST(BoardDispose, CancelsEveryPendingRuleStep) {
   for (const auto& step : pendingSteps()) {
-    BoardFixture board(
-        std::string_view(step.picture)[5] == '#' ? "1,1,1,1" : "1,1,1,1_1,1,1,1_1,1,1,1_1,1,1,1");
+    BoardFixture board(step.map);
     board.fill(step.picture);
     step.start(board);
     auto picture = board.picture();
