@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?release or test}
 case "$kind" in
-  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DONDRIX_TESTS=OFF) ;;
   test) dir="$root/build/test"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRIX_SANITIZE=ON -DONDRIX_WERROR=ON) ;;
   *) echo "usage: tools/build.sh release|test" >&2; exit 2 ;;
 esac
