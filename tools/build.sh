@@ -19,7 +19,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   fi
 fi
 if ! cmake --build "$dir" -j "$(nproc)" >"$log" 2>&1; then
-  grep -E 'error|Error' "$log" | head -n 40 >&2 || true
+  grep -E 'error:|Error [0-9]|undefined reference' "$log" | head -n 40 >&2 || true
   echo "ondrix: the $kind build failed (log: $log)" >&2
   exit 1
 fi
