@@ -13,12 +13,15 @@ MvkCore::MvkCore(int w, int h) {
 }
 
 MvkCore::~MvkCore() {
-  if (frameListener_ && stage) stage->off(frameListener_);
+  auto root = stageRef_.lock();
+  if (root && frameListener_) root->off(frameListener_);
+  if (stage == attachedTo_) stage = nullptr;
 }
 
 void MvkCore::onAddedToStage() {
   Stage* root = Node::stage();
-  stage = root;
+  stage = attachedTo_ = root;
+  stageRef_ = root->weak_from_this();
   const Device& d = root->device();
   actualScreenRatio = double(d.screenWidth) / d.screenHeight;
   double rx = double(d.screenWidth) / wRef;
@@ -29,7 +32,7 @@ void MvkCore::onAddedToStage() {
 }
 
 void MvkCore::onRemovedFromStage() {
-  if (frameListener_ && stage) stage->off(frameListener_);
+  if (auto root = stageRef_.lock(); root && frameListener_) root->off(frameListener_);
   frameListener_ = 0;
 }
 
