@@ -107,6 +107,21 @@ TEST(BoardShuffle, BoardsWithNoAcceptableArrangementKeepTheLastOneDrawn) {
   }
 }
 
+TEST(BoardShuffle, ALoneTileIsPlacedByTheHundredthArrangement) {
+  BoardFixture board;
+  board.fill("..../.5../..../....");
+  Random::main().seed(21);
+  board.map().shuffleAll();
+  // Each arrangement of one value on a board without holes takes two draws.
+  Random replay(21);
+  for (int k = 0; k < 2 * 99; ++k) replay.next();
+  int i = replay.below(4), j = replay.below(4);
+  replay.next();  // the landing's delay
+  EXPECT_EQ(Random::main().next(), replay.next());
+  board.wait(2);
+  EXPECT_EQ(board.value(i, j), 5);
+}
+
 TEST(BoardShuffle, WaitsForASlidingMoveToLand) {
   BoardFixture board;
   board.fill("46../..../..../...2");

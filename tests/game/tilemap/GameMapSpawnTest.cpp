@@ -136,6 +136,25 @@ TEST(BoardSpawn, EachDeadlockedSpawnShufflesOnce) {
   EXPECT_EQ(board.messages, 2);
 }
 
+TEST(BoardSpawn, ADeadlockedSpawnLetsTheRestOfTheMoveRun) {
+  // After 4 + 5, one spawn goes next to the 9 or between the stars; when the
+  // last-tile spawn is left with the cell between the stars, it deadlocks.
+  int deadlocks = 0;
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    BoardFixture board("2,1,2_0,0,0_1,1,0", BoardFixture::Cleared, false, seed);
+    board.fill("*.*/###/45#");
+    board.move(0, 2, Right).wait(GameMap::MOVE_TIME);
+    if (board.value(1, 0) != 0) continue;
+    ++deadlocks;
+    EXPECT_EQ(board.messages, 1);
+    EXPECT_EQ(board.picture().substr(0, 3), "*.*");
+    EXPECT_TRUE(board.map().canClick) << "the end check still ran";
+    board.wait(GameMap::DEADLOCK_MESSAGE_TIME);
+    EXPECT_EQ(board.nonEmpty(), 0) << "shuffled 1.5 s after the message";
+  }
+  EXPECT_GT(deadlocks, 3);
+}
+
 TEST(BoardSpawn, ForcedTilesGoWhereTheyAreTold) {
   BoardFixture board;
   board.map().addTile(2, 1, 1);
