@@ -285,7 +285,7 @@ TEST(BoardRandomRun, EveryLevelGridKeepsTheRules) {
   EXPECT_GT(totals.continues, 10);
 }
 
-TEST(BoardRandomRun, TheTutorialGridKeepsTheRules) {
+TEST(BoardRandomRun, TheTutorialGridKeepsTheRulesAfterTheTutorial) {
   Totals totals;
   std::string map;
   for (int j = 0; j < 4; ++j) map += j ? "_1,1,1,1" : "1,1,1,1";

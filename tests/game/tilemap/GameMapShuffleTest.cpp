@@ -139,6 +139,24 @@ TEST(BoardShuffle, WaitsForASlidingMoveToLand) {
   EXPECT_EQ(board.buttonEnables(), 1);
 }
 
+TEST(BoardShuffle, ADeadlockShuffleComingDueDuringASlideWaitsForIt) {
+  BoardFixture board("2,1,2_0,0,0_1,1,0");
+  board.fill("*.*/###/46#");
+  board.map().addTile(-1, -1, -1, true);  // only the cell between the stars: deadlock
+  ASSERT_EQ(board.messages, 1);
+  board.at(1.4).move(0, 2, Right);
+  board.at(GameMap::DEADLOCK_MESSAGE_TIME);
+  EXPECT_EQ(lockedCells(board), 0);
+  EXPECT_EQ(board.picture(), "*.*/###/46#");
+  board.at(1.4 + GameMap::MOVE_TIME);
+  EXPECT_EQ(board.score(), 1);  // 4 + 6 merged, then the shuffle took every value
+  EXPECT_EQ(board.nonEmpty(), 0);
+  EXPECT_GE(lockedCells(board), 3);
+  board.wait(6);  // a spawn after the merge may deadlock too, and shuffle again
+  auto after = sortedValues(board);
+  EXPECT_GE(std::count(after.begin(), after.end(), 10), 3);
+}
+
 TEST(BoardShuffle, WaitsForAChainToEnd) {
   BoardFixture board;
   board.fill("**3./..../..../...5");
