@@ -140,19 +140,24 @@ TEST(BoardMerge, TheOutcomeComesWhenTheSlideEndsOnTheValuesThen) {
   EXPECT_EQ(board.score(), 1);
 }
 
-TEST(BoardMerge, AMergeSpawnsTwoTilesNextToTheTiles) {
-  Board board;
-  board.fill("..../.46./..../....");
-  board.move(1, 1, Right).wait(GameMap::MOVE_TIME);
-  EXPECT_EQ(board.nonEmpty(), 3);
-  // The first spawn is next to the star; the last-tile one may not rest on the star alone.
-  for (auto& t : board.map().tiles()) {
-    if (t->value() == 0 || t == board.tile(2, 1)) continue;
-    EXPECT_LT(t->value(), 10);
-    bool nextToATile = false;
-    for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-      if (auto n = board.tile(t->i + di, t->j + dj)) nextToATile |= n->value() > 0;
-    EXPECT_TRUE(nextToATile) << t->name;
+TEST(BoardMerge, TheSecondSpawnDoesNotCountTheStarAsANeighbour) {
+  // 4 + 6 leaves a star alone: the first spawn goes next to it, the second
+  // (the last tile) next to the first.
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    Board board("1,1,1,1_1,1,1,1_1,1,1,1_1,1,1,1", Board::Cleared, false, seed);
+    board.fill("..../.46./..../....");
+    board.move(1, 1, Right).wait(GameMap::MOVE_TIME);
+    std::vector<std::shared_ptr<Tile>> spawned;
+    for (auto& t : board.map().tiles())
+      if (t->value() > 0 && t != board.tile(2, 1)) spawned.push_back(t);
+    ASSERT_EQ(spawned.size(), 2u) << board.picture();
+    auto distance = [](const Tile& a, int i, int j) {
+      return std::abs(a.i - i) + std::abs(a.j - j);
+    };
+    EXPECT_EQ(distance(*spawned[0], spawned[1]->i, spawned[1]->j), 1) << board.picture();
+    EXPECT_TRUE(distance(*spawned[0], 2, 1) == 1 || distance(*spawned[1], 2, 1) == 1)
+        << board.picture();
+    for (auto& t : spawned) EXPECT_LT(t->value(), 10);
   }
 }
 
