@@ -1,5 +1,6 @@
 #include "game/meta/MissionVO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -77,6 +78,9 @@ void MissionVO::validateTable(const MvkCSV& levels, const std::string& source) {
   auto fail = [&](const std::string& what) {
     throw std::runtime_error(source + ": " + what);
   };
+  for (const char* column : {"LEVEL", "MAP", "DIFFICULTY"})
+    if (std::find(levels.header.begin(), levels.header.end(), column) == levels.header.end())
+      fail(std::string("the header (line 1) has no ") + column + " column");
   // The rows by data line, to name them as the file's lines (header is line 1).
   std::map<int, const MvkRow*> byLine;
   for (const auto& [key, row] : levels.rows) byLine[std::stoi(key.substr(4))] = &row;
