@@ -65,8 +65,9 @@ TEST(Registry, Constants) {
   EXPECT_EQ(Registry::PRICE_SKIN_ITEM, 1000);
   EXPECT_EQ(Registry::PRICE_JOKER_SHUFFLE, 100);
   EXPECT_EQ(Registry::DAILY_REWARDS_TIME, 1440);
-  EXPECT_EQ(std::vector<int>(Registry::DAILY_COINS_QTIES.begin(), Registry::DAILY_COINS_QTIES.end()),
-            (std::vector<int>{10, 10, 10, 10, 10, 15, 15, 20}));
+  EXPECT_EQ(
+      std::vector<int>(Registry::DAILY_COINS_QTIES.begin(), Registry::DAILY_COINS_QTIES.end()),
+      (std::vector<int>{10, 10, 10, 10, 10, 15, 15, 20}));
   EXPECT_EQ(Registry::NOTIFICATION_48, "NOTIFICATION_48");
   EXPECT_EQ(Registry::NOTIFICATION_GIFT, "NOTIFICATION_GIFT");
   EXPECT_EQ(Registry::cumulatedGames, 0);
@@ -222,7 +223,8 @@ TEST(Registry, TheLevelTableIsCheckedAtLoad) {
   EXPECT_EQ(loadError(emptyMap), "levels.tsv: line 6 (LEVEL 4): the map has no cell");
 
   std::string twice = good + "3\t\t20\t1,1\t\t5\t\t\n";
-  EXPECT_EQ(loadError(twice), "levels.tsv: line 33 (LEVEL 3): LEVEL 3 is given twice, also on line 5");
+  EXPECT_EQ(loadError(twice),
+            "levels.tsv: line 33 (LEVEL 3): LEVEL 3 is given twice, also on line 5");
 
   std::string text = good;
   text.replace(text.find("\n12\t"), 4, "\ntwelve\t");
@@ -232,7 +234,8 @@ TEST(Registry, TheLevelTableIsCheckedAtLoad) {
   badDifficulty.replace(badDifficulty.find("\t-7\t"), 4, "\thard\t");
   EXPECT_EQ(loadError(badDifficulty), "levels.tsv: line 2 (LEVEL 0): DIFFICULTY is not a number");
 
-  EXPECT_EQ(loadError(good.substr(0, good.find('\n') + 1)), "levels.tsv: the level table has no row");
+  EXPECT_EQ(loadError(good.substr(0, good.find('\n') + 1)),
+            "levels.tsv: the level table has no row");
   EXPECT_EQ(loadError(""), "levels.tsv: the header (line 1) has no LEVEL column");
   EXPECT_EQ(loadError("LEVEL\tMAP\n"), "levels.tsv: the header (line 1) has no DIFFICULTY column");
   EXPECT_EQ(loadError(std::string("\r\n") + good),

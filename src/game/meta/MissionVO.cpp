@@ -75,9 +75,7 @@ int MissionVO::objective(const MissionVO* mission, int W, int H) {
 }
 
 void MissionVO::validateTable(const MvkCSV& levels, const std::string& source) {
-  auto fail = [&](const std::string& what) {
-    throw std::runtime_error(source + ": " + what);
-  };
+  auto fail = [&](const std::string& what) { throw std::runtime_error(source + ": " + what); };
   for (const char* column : {"LEVEL", "MAP", "DIFFICULTY"})
     if (std::find(levels.header.begin(), levels.header.end(), column) == levels.header.end())
       fail(std::string("the header (line 1) has no ") + column + " column");

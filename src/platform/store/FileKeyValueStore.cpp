@@ -255,7 +255,6 @@ KeyValueStore::FlushResult FileKeyValueStore::flush(int64_t minDiskSpace) {
     }
   }
   // Some file systems can not flush a folder at all; that is not a failure.
-  if (err && err != EINVAL && err != ENOTSUP && err != EACCES)
-    return failed(err);
+  if (err && err != EINVAL && err != ENOTSUP && err != EACCES) return failed(err);
   return FlushResult::Written;
 }

@@ -78,9 +78,9 @@ TEST(Levels, TheLevelChoiceWrapsPastThirty) {
   struct Case {
     int lastUnlocked, row;
   };
-  for (auto c : {Case{0, 0}, Case{1, 1}, Case{29, 29}, Case{30, 30}, Case{31, 2}, Case{32, 3},
-                 Case{59, 30}, Case{60, 1}, Case{61, 2}, Case{90, 1}, Case{2147483647, 8},
-                 Case{-3, 0}}) {
+  for (auto c :
+       {Case{0, 0}, Case{1, 1}, Case{29, 29}, Case{30, 30}, Case{31, 2}, Case{32, 3}, Case{59, 30},
+        Case{60, 1}, Case{61, 2}, Case{90, 1}, Case{2147483647, 8}, Case{-3, 0}}) {
     EXPECT_EQ(MissionVO::rowForLevel(c.lastUnlocked, 30), c.row) << c.lastUnlocked;
   }
   MvkCSV t = levels();
@@ -132,4 +132,6 @@ TEST(Levels, ShortRowsOfAMapAreHoles) {
   EXPECT_EQ(g[2][2], 1);
 }
 
-TEST(Levels, TheCarriedTableIsValid) { EXPECT_NO_THROW(MissionVO::validateTable(levels(), "levels.tsv")); }
+TEST(Levels, TheCarriedTableIsValid) {
+  EXPECT_NO_THROW(MissionVO::validateTable(levels(), "levels.tsv"));
+}

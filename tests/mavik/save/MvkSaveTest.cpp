@@ -145,8 +145,9 @@ TEST(MvkSave, StoredValuesOfAnotherTypeAreConverted) {
     json stored;
     int32_t count;
   };
-  for (auto c : {Case{3.9, 3}, Case{-3.9, -3}, Case{true, 1}, Case{" 8 ", 8}, Case{1e20, 2147483647},
-                 Case{-1e20, -2147483648}, Case{int64_t(1) << 40, 2147483647}}) {
+  for (auto c :
+       {Case{3.9, 3}, Case{-3.9, -3}, Case{true, 1}, Case{" 8 ", 8}, Case{1e20, 2147483647},
+        Case{-1e20, -2147483648}, Case{int64_t(1) << 40, 2147483647}}) {
     Bound one(json{{"count", c.stored}});
     one.save.registerItem("count", "", 5);
     EXPECT_EQ(one.profile->count, c.count) << c.stored;
@@ -160,8 +161,11 @@ TEST(MvkSave, StoredValuesOfAnotherTypeAreConverted) {
 }
 
 TEST(MvkSave, AValueThatCanNotBeConvertedLeavesTheDefault) {
-  Bound b(json{{"count", "abc"}, {"flag", "maybe"}, {"when", json::array({1})}, {"label", {{"a", 1}}},
-           {"grid", 5}});
+  Bound b(json{{"count", "abc"},
+               {"flag", "maybe"},
+               {"when", json::array({1})},
+               {"label", {{"a", 1}}},
+               {"grid", 5}});
   registerAll(b.save, *b.profile);
   EXPECT_EQ(b.profile->count, 5);
   EXPECT_TRUE(b.profile->flag);
@@ -172,7 +176,8 @@ TEST(MvkSave, AValueThatCanNotBeConvertedLeavesTheDefault) {
 }
 
 TEST(MvkSave, ListsAndTextsRoundTrip) {
-  Bound b(json{{"grid", json::array({json::array({1, 0}), json::array({2, 1})})}, {"id", "2024_3_7"}});
+  Bound b(
+      json{{"grid", json::array({json::array({1, 0}), json::array({2, 1})})}, {"id", "2024_3_7"}});
   registerAll(b.save, *b.profile);
   ASSERT_TRUE(b.profile->grid);
   EXPECT_EQ(json(*b.profile->grid), json::array({json::array({1, 0}), json::array({2, 1})}));

@@ -10,9 +10,7 @@
 
 namespace {
 
-double num(const MvkRow& row, const std::string& col) {
-  return std::get<double>(row.at(col));
-}
+double num(const MvkRow& row, const std::string& col) { return std::get<double>(row.at(col)); }
 
 std::string levelText() {
   std::ifstream in(DataDir::path("levels.tsv"), std::ios::binary);
@@ -111,7 +109,7 @@ TEST(MvkCSV, LookupsReadCellsAsNumbers) {
   EXPECT_TRUE(t.getLineAt("K", 2).empty());
   EXPECT_TRUE(t.getLineAt("missing", 1).empty());
   EXPECT_TRUE(t.getLineAt("K", std::nan("")).empty());  // NaN equals nothing
-  EXPECT_TRUE(t.getLineAt("V", 0).empty());              // texts are not numbers
+  EXPECT_TRUE(t.getLineAt("V", 0).empty());             // texts are not numbers
   EXPECT_EQ(t.getMaxInField("K"), 3);
   EXPECT_EQ(t.getMaxInField("V"), 0);
   EXPECT_EQ(t.getMaxInField("missing"), 0);

@@ -72,10 +72,10 @@ TEST(MvkUComa, GroupsByThree) {
     int64_t value;
     const char* text;
   };
-  for (auto c : {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"},
-                 Case{100000, "100,000"}, Case{1234567, "1,234,567"},
-                 Case{2147483647, "2,147,483,647"}, Case{-1000, "-1,000"}, Case{-5, "-5"},
-                 Case{-100, "-100"}}) {
+  for (auto c :
+       {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"}, Case{100000, "100,000"},
+        Case{1234567, "1,234,567"}, Case{2147483647, "2,147,483,647"}, Case{-1000, "-1,000"},
+        Case{-5, "-5"}, Case{-100, "-100"}}) {
     EXPECT_EQ(MvkU::getComaFormat(c.value), c.text) << c.value;
   }
 }

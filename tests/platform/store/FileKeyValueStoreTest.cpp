@@ -47,18 +47,14 @@ uint64_t bitsOf(double d) {
 
 TEST(FileStore, RoundTripsEveryValueType) {
   SaveTestDir dir;
-  const double values[] = {1703318523045.0, 1703318523045.123, 0.1, 1.0 / 3, 5e-324,
-                           1.7976931348623157e308, -0.0, 123456789.000001};
-  json entry = {{"yes", true},
-                {"no", false},
-                {"max", 2147483647},
-                {"min", -2147483648},
-                {"zero", 0},
-                {"text", "héllo \"quoted\" \\ / \t\n ☆"},
-                {"empty", ""},
-                {"list", json::array({1, "a", nullptr, json::array({2.5}), false})},
-                {"nothing", nullptr},
-                {"map", {{"k", 1}}}};
+  const double values[] = {1703318523045.0, 1703318523045.123,      0.1,  1.0 / 3,
+                           5e-324,          1.7976931348623157e308, -0.0, 123456789.000001};
+  json entry = {
+      {"yes", true},        {"no", false},
+      {"max", 2147483647},  {"min", -2147483648},
+      {"zero", 0},          {"text", "héllo \"quoted\" \\ / \t\n ☆"},
+      {"empty", ""},        {"list", json::array({1, "a", nullptr, json::array({2.5}), false})},
+      {"nothing", nullptr}, {"map", {{"k", 1}}}};
   for (size_t k = 0; k < std::size(values); ++k) entry["d" + std::to_string(k)] = values[k];
   saveRecord(dir.path, {{"player0", entry}});
 
@@ -311,7 +307,8 @@ TEST(FileStore, WithoutHardLinksTheBackupIsACopy) {
   HookScope fault([](Step s) { return s == Step::Backup ? EPERM : 0; });
   EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
   EXPECT_EQ(json::parse(SaveTestDir::read(dir.file("Vessa.json.bak"))), sampleRecord(1));
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ::stat(dir.file("Vessa.json").c_str(), &a);
   ::stat(dir.file("Vessa.json.bak").c_str(), &b);
   EXPECT_NE(a.st_ino, b.st_ino);
@@ -346,8 +343,9 @@ TEST(FileStore, ARecordTheLoaderWouldRejectIsNeverWritten) {
   saveRecord(dir.path, sampleRecord(1));
   std::string before = SaveTestDir::read(dir.file("Vessa.json"));
   FileKeyValueStore store(dir.path, "Vessa");
-  for (json bad : {json::array(), json(5), json{{"player0", 3}},
-                   json{{"player0", {{"big", std::string(FileKeyValueStore::MAX_RECORD_BYTES, 'x')}}}}}) {
+  for (json bad :
+       {json::array(), json(5), json{{"player0", 3}},
+        json{{"player0", {{"big", std::string(FileKeyValueStore::MAX_RECORD_BYTES, 'x')}}}}}) {
     store.data() = bad;
     EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Failed);
     EXPECT_EQ(SaveTestDir::read(dir.file("Vessa.json")), before);
@@ -357,14 +355,17 @@ TEST(FileStore, ARecordTheLoaderWouldRejectIsNeverWritten) {
 TEST(FileStore, OddValuesStillWriteALoadableRecord) {
   SaveTestDir dir;
   FileKeyValueStore store(dir.path, "Vessa");
-  store.data() = {{"p", {{"bad", std::string("a\xff") + "b"},
-                         {"nan", std::nan("")},
-                         {"inf", HUGE_VAL},
-                         {"big", uint64_t(18446744073709551615ull)}}}};
+  store.data() = {{"p",
+                   {{"bad", std::string("a\xff") + "b"},
+                    {"nan", std::nan("")},
+                    {"inf", HUGE_VAL},
+                    {"big", uint64_t(18446744073709551615ull)}}}};
   ASSERT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
   FileKeyValueStore back(dir.path, "Vessa");
   EXPECT_EQ(back.loadedFrom(), FileKeyValueStore::Source::Main);
-  EXPECT_EQ(back.data()["p"]["bad"], "a\xEF\xBF\xBD" "b");  // replaced, not lost
+  EXPECT_EQ(back.data()["p"]["bad"],
+            "a\xEF\xBF\xBD"
+            "b");  // replaced, not lost
   EXPECT_TRUE(back.data()["p"]["nan"].is_null());
   EXPECT_TRUE(back.data()["p"]["inf"].is_null());
   EXPECT_EQ(back.data()["p"]["big"].get<uint64_t>(), 18446744073709551615ull);
@@ -408,7 +409,8 @@ TEST(FileStore, ADamagedBackupThatCanNotBeSetAsideIsLeftAlone) {
 }
 
 TEST(KeyValueStore, NamesAreFileNamesOnly) {
-  for (const char* ok : {"Vessa", "a", "save_2", "x-y"}) EXPECT_TRUE(KeyValueStore::isValidName(ok));
+  for (const char* ok : {"Vessa", "a", "save_2", "x-y"})
+    EXPECT_TRUE(KeyValueStore::isValidName(ok));
   for (std::string bad : {std::string(), std::string("../x"), std::string("a/b"), std::string("."),
                           std::string("a b"), std::string(65, 'a'), std::string("n\0", 2)})
     EXPECT_FALSE(KeyValueStore::isValidName(bad)) << bad;
@@ -438,8 +440,12 @@ TEST(KeyValueStore, FolderIsTheSetOneThenTheEnvironmentThenSdlPreferences) {
   EXPECT_TRUE(SaveTestDir::exists(dir.file("set/Vessa.json")));
 
   KeyValueStore::setFolder("");
-  if (oldEnv) setenv("ONDRIX_SAVE_DIR", savedEnv.c_str(), 1);
-  else unsetenv("ONDRIX_SAVE_DIR");
-  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  if (oldEnv)
+    setenv("ONDRIX_SAVE_DIR", savedEnv.c_str(), 1);
+  else
+    unsetenv("ONDRIX_SAVE_DIR");
+  if (oldXdg)
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
