@@ -1,6 +1,7 @@
 #include "game/meta/MissionVO.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -81,7 +82,13 @@ void MissionVO::validateTable(const MvkCSV& levels, const std::string& source) {
       fail(std::string("the header (line 1) has no ") + column + " column");
   // The rows by data line, to name them as the file's lines (header is line 1).
   std::map<int, const MvkRow*> byLine;
-  for (const auto& [key, row] : levels.rows) byLine[std::stoi(key.substr(4))] = &row;
+  for (const auto& [key, row] : levels.rows) {
+    int k = -1;
+    if (key.size() > 4 && key.compare(0, 4, "line") == 0)
+      std::from_chars(key.data() + 4, key.data() + key.size(), k);
+    if (k < 0) fail("a row without a line number: " + key);
+    byLine[k] = &row;
+  }
   if (byLine.empty()) fail("the level table has no row");
 
   std::map<int, int> lineOfLevel;
@@ -101,10 +108,11 @@ void MissionVO::validateTable(const MvkCSV& levels, const std::string& source) {
       fail(where + ": DIFFICULTY is not a number");
     MissionVO mission(*row);
     bool hasCell = false;
-    for (const auto& column : mission.grid())
+    std::vector<std::vector<int>> grid = mission.grid();
+    for (const auto& column : grid)
       for (int code : column) hasCell = hasCell || code > 0;
     if (!row->count("MAP") || !hasCell) fail(where + ": the map has no cell");
-    if (objective(&mission, int(mission.grid().size()), int(mission.grid().front().size())) <= 0)
+    if (objective(&mission, int(grid.size()), int(grid.front().size())) <= 0)
       fail(where + ": the map gives no score objective");
   }
   int largest = lineOfLevel.rbegin()->first;

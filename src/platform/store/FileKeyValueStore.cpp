@@ -67,14 +67,13 @@ FileKeyValueStore::FileKeyValueStore(std::string folder, std::string name)
   if (main == Read::Ok) {
     record_ = std::move(mainRecord);
     loadedFrom_ = Source::Main;
-    mainGood_ = true;
-    goodBytes_ = std::move(mainBytes);
   } else if (backup == Read::Ok) {
     record_ = std::move(backupRecord);
     loadedFrom_ = Source::Backup;
   }
-  // Damaged files go aside now, so that no later write lands on them.
-  if (main == Read::Bad) mainBlocked_ = !moveAside(mainPath());
+  // Damaged files go aside now, so that no later write lands on them (a
+  // write tries again where this fails).
+  if (main == Read::Bad) moveAside(mainPath());
   if (backup == Read::Bad) backupBlocked_ = !moveAside(backupPath());
 }
 
@@ -121,12 +120,6 @@ bool FileKeyValueStore::moveAside(const std::string& path) {
     return true;
   }
   return false;
-}
-
-bool FileKeyValueStore::retrySetAside() {
-  if (mainBlocked_) mainBlocked_ = !moveAside(mainPath());
-  if (backupBlocked_) backupBlocked_ = !moveAside(backupPath());
-  return !mainBlocked_;
 }
 
 bool FileKeyValueStore::fail(int err) {
@@ -177,14 +170,14 @@ bool FileKeyValueStore::writeSynced(const std::string& path, std::string_view by
 // The main file, a good record, becomes the backup: a second name for the
 // same file, then renamed over the old backup, so that there is always a
 // complete backup on disk. Where the file system has no hard links, a copy.
-bool FileKeyValueStore::refreshBackup() {
+bool FileKeyValueStore::refreshBackup(const std::string& mainBytes) {
   std::string fresh = backupPath() + ".new";
   ::unlink(fresh.c_str());
   bool linked = !injected(Step::Backup) && ::link(mainPath().c_str(), fresh.c_str()) == 0;
   if (!linked) {
     ::unlink(fresh.c_str());
     int saved = lastError_;
-    bool copied = writeSynced(fresh, goodBytes_);
+    bool copied = writeSynced(fresh, mainBytes);
     lastError_ = saved;
     if (!copied) {
       ::unlink(fresh.c_str());
@@ -217,7 +210,13 @@ KeyValueStore::FlushResult FileKeyValueStore::flush(int64_t minDiskSpace) {
   std::filesystem::create_directories(folder_, ec);
   if (ec) return failed(ec.value());
 
-  if (!retrySetAside()) return failed(errno);
+  // What the main file holds now decides the backup: a record becomes it;
+  // anything else is set aside first, and a write never lands on it.
+  if (backupBlocked_) backupBlocked_ = !moveAside(backupPath());
+  nlohmann::json current;
+  std::string currentBytes;
+  Read main = readRecord(mainPath(), current, currentBytes);
+  if (main == Read::Bad && !moveAside(mainPath())) return failed(errno ? errno : EBUSY);
 
   if (minDiskSpace > 0) {
     struct statvfs fs {};
@@ -231,15 +230,13 @@ KeyValueStore::FlushResult FileKeyValueStore::flush(int64_t minDiskSpace) {
     return FlushResult::Failed;
   }
   // A backup that can not be refreshed keeps the older good one.
-  if (mainGood_ && !backupBlocked_) refreshBackup();
+  if (main == Read::Ok && !backupBlocked_) refreshBackup(currentBytes);
 
   if (injected(Step::Rename) || ::rename(tempPath().c_str(), mainPath().c_str()) != 0) {
     int err = errno;
     ::unlink(tempPath().c_str());
     return failed(err);
   }
-  mainGood_ = true;
-  goodBytes_ = std::move(bytes);
 
   // The rename itself reaches the disk when the folder is flushed.
   int err = 0;

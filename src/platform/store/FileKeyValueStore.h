@@ -59,9 +59,8 @@ class FileKeyValueStore : public KeyValueStore {
   enum class Read { Ok, Missing, Bad };
   Read readRecord(const std::string& path, nlohmann::json& out, std::string& bytes);
   bool moveAside(const std::string& path);
-  bool retrySetAside();
   bool writeSynced(const std::string& path, std::string_view bytes);
-  bool refreshBackup();
+  bool refreshBackup(const std::string& mainBytes);
   bool fail(int err);
   FlushResult failed(int err);
 
@@ -70,11 +69,7 @@ class FileKeyValueStore : public KeyValueStore {
   nlohmann::json record_ = nlohmann::json::object();
   Source loadedFrom_ = Source::Empty;
   std::vector<std::string> setAside_;
-  // Damaged files that could not be set aside yet: neither is written over.
-  bool mainBlocked_ = false;
+  // A damaged backup that could not be set aside yet: it is not written over.
   bool backupBlocked_ = false;
-  // The main file holds goodBytes_, a record read or written here.
-  bool mainGood_ = false;
-  std::string goodBytes_;
   int lastError_ = 0;
 };

@@ -449,3 +449,17 @@ TEST(KeyValueStore, FolderIsTheSetOneThenTheEnvironmentThenSdlPreferences) {
   else
     unsetenv("XDG_DATA_HOME");
 }
+
+TEST(FileStore, AMainFileDamagedWhileTheGameRunsIsSetAsideNotBackedUp) {
+  SaveTestDir dir;
+  saveRecord(dir.path, sampleRecord(1));
+  saveRecord(dir.path, sampleRecord(2));
+  FileKeyValueStore store(dir.path, "Vessa");
+  SaveTestDir::write(dir.file("Vessa.json"),
+                     "{\"player0\": {\"gen\": 2");  // a hand edit gone wrong
+  store.data() = sampleRecord(3);
+  EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
+  EXPECT_EQ(json::parse(SaveTestDir::read(dir.file("Vessa.json.bak"))), sampleRecord(1));
+  EXPECT_EQ(SaveTestDir::read(dir.file("Vessa.json.damaged-1")), "{\"player0\": {\"gen\": 2");
+  EXPECT_EQ(FileKeyValueStore(dir.path, "Vessa").data(), sampleRecord(3));
+}
