@@ -20,7 +20,7 @@ int objectiveOf(const MissionVO& m) {
 
 }  // namespace
 
-// Part 5.4's table: columns × rows, cells (stars) and objective of every row.
+// The level table as designed: columns × rows, cells (stars) and objective of every row.
 TEST(Levels, EveryRowMatchesTheTable) {
   struct Row {
     int w, h, cells, stars, objective;
