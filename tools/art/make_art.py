@@ -131,8 +131,8 @@ def tile_gray():
     def bubble(dy):
         return [rrect(0, dy, TILE, fh, TILE_R, fill="url(#tBubble)"),
                 circle(50, dy + 45, 33, fill="none", stroke="#cfcfcf", stroke_width=3),
-                el("ellipse", cx="34", cy=fmt(dy + 19), rx="18", ry="8", fill="#ffffff",
-                   transform="rotate(-20 34 %s)" % fmt(dy + 19)),
+                el("ellipse", cx="34", cy=fmt(dy + 22), rx="17", ry="7", fill="#ffffff",
+                   transform="rotate(-20 34 %s)" % fmt(dy + 22)),
                 circle(16, dy + 33, 4, fill="#ffffff")]
 
     def flat(dy):
@@ -200,7 +200,7 @@ PALETTES = [
     ["#004488", "#ffb000", "#785ef0", "#fe6100", "#648fff", "#994f00", "#88ccee", "#dc267f",
      "#f0e442", "#e69f00"],
     # 2 pastel
-    ["#f4978e", "#f8c57c", "#f3e37c", "#b5e48c", "#99e2b4", "#8ecae6", "#a0a6f5", "#cdb4db",
+    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#d4a5e3",
      "#ffafcc", "#ffd670"],
     # 3 neon
     ["#ff006e", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#3a0ca3", "#9b5de5",
@@ -324,9 +324,9 @@ def numbers():
     # 6 counted fingers: one hand for 1-5, a full hand and a second one for 6-9
     for v in range(1, 10):
         if v <= 5:
-            s.frame(hand(50, cy + 4, v, 1.0))
+            s.frame(hand(52, cy + 6, v, 0.86))
         else:
-            s.frame(hand(29, cy + 8, 5, 0.6), hand(72, cy + 8, v - 5, 0.6))
+            s.frame(hand(35, cy + 8, 5, 0.56), hand(75, cy + 8, v - 5, 0.56))
 
     # 7 flat dots around a ring, like a clock face
     for v in range(1, 10):

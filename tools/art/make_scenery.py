@@ -140,8 +140,8 @@ def game_logo():
                       stroke_width=2, stroke_linejoin="round",
                       transform="translate(28 0)"))
     d, w, h = text_path("Ondrix", 34, 52, 47)
-    if w > 98:
-        d, w, h = text_path("Ondrix", 34 * 98 / w, 52, 47)
+    if w > 90:
+        d, w, h = text_path("Ondrix", 34 * 90 / w, 52, 47)
     s.frame(tiles,
             path(d, fill="#000000", fill_opacity="0.3", stroke="#000000", stroke_opacity="0.3",
                  stroke_width=7, stroke_linejoin="round", transform="translate(0 3)"),

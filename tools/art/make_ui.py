@@ -5,10 +5,16 @@ from svg import INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect, star
 WHITE = "#ffffff"
 
 
+def fit(parts, w, h, k):
+    """Shrinks a drawing about the box's centre so that outline and shadow stay inside."""
+    return group(parts, transform="translate(%s %s) scale(%s) translate(%s %s)" % (
+        fmt(w / 2), fmt(h / 2), fmt(k), fmt(-w / 2), fmt(-h / 2)))
+
+
 def coin_shape(sym, cx, cy, r, gid):
     sym.defs += [rad(gid, [(0, "#fff3a0"), (0.6, "#ffcf33"), (1, "#f29b12")], cx=0.4, cy=0.35,
                      r=0.65)]
-    return [circle(cx, cy + r * 0.1, r - 1, fill="#b8650a", stroke=INK, stroke_width=fmt(r * 0.14)),
+    return [circle(cx, cy + r * 0.06, r * 0.9, fill="#b8650a", stroke=INK, stroke_width=fmt(r * 0.14)),
             circle(cx, cy - r * 0.04, r * 0.86, fill="url(#%s)" % gid),
             circle(cx, cy - r * 0.04, r * 0.6, fill="none", stroke="#e08a00",
                    stroke_width=fmt(r * 0.12)),
@@ -146,7 +152,7 @@ def build(add, button_frames, glyph, colors):
                     parts.append(path(seg, stroke=INK, stroke_width=11, stroke_linecap="round"))
                     parts.append(path(seg, stroke="#ff5a5f", stroke_width=6,
                                       stroke_linecap="round"))
-            return group(parts, transform="translate(0 %s)" % fmt(dy - 4))
+            return group(parts, transform="translate(0 %s)" % fmt(dy))
         return draw
 
     s = add(Symbol("BtnSound", 160, 90,
@@ -205,8 +211,9 @@ def build(add, button_frames, glyph, colors):
            "L41 37 C48 37 54 32 54 25 C54 13 43 4 28 4 Z")
     dots = [(16, 22, "#ff5a5f"), (26, 13, "#ffd23f"), (39, 15, "#8ac926"), (45, 26, "#3a86ff"),
             (15, 35, "#b5179e")]
-    s.frame(icon(pal, width=4, fill="#f6e7c8"),
-            [circle(x, y, 5, fill=c, stroke=INK, stroke_width=2) for x, y, c in dots])
+    s.frame(fit(icon(pal, width=4, fill="#f6e7c8") +
+                [circle(x, y, 5, fill=c, stroke=INK, stroke_width=2) for x, y, c in dots],
+                56, 56, 0.94))
 
     for k, (lid, box, ribbon) in enumerate([
             (("#ff7a7a", "#e8363f"), ("#ff6b6b", "#c92a3a"), "#ffd23f"),
@@ -226,19 +233,19 @@ def build(add, button_frames, glyph, colors):
          "L2 10 Z M2 24 L11 24 C14 24 16 22 17.5 20 L20 24 C18 26.5 15 28 11 28 L2 28 Z "
          "M31 6 L34 6 L34 1 L43 8 L34 15 L34 10 L31 10 C28 10 26 11.5 24.5 13.5 L22 9.5 "
          "C24.5 7.5 27.5 6 31 6 Z")
-    s.frame(group(icon(d, width=3.5, dy=2), transform="translate(0 -1)"))
+    s.frame(group(icon(d, width=3.5, dy=2), transform="translate(3.5 0.6) scale(0.79)"))
 
     s = add(Symbol("HUDHome", 48, 44,
                    "5 points above the centre of a 180 x 80 popup button.", "home icon"))
     d = "M24 3 L46 22 L40 22 L40 41 L29 41 L29 29 L19 29 L19 41 L8 41 L8 22 L2 22 Z"
-    s.frame(icon(d, width=4))
+    s.frame(fit(icon(d, width=4), 48, 44, 0.9))
 
     s = add(Symbol("HUDReplay", 46, 46,
                    "5 points above the centre of a 180 x 80 popup button.", "replay icon"))
     d = ("M23 6 C33 6 41 14 41 24 C41 34 33 42 23 42 C15 42 8 37 6 30 L13 28 C15 32 19 35 23 35 "
          "C29 35 34 30 34 24 C34 18 29 13 23 13 C20 13 17 14.5 15 17 L21 21 L4 25 L6 8 L10 12 "
          "C13.5 8.5 18 6 23 6 Z")
-    s.frame(icon(d, width=4))
+    s.frame(fit(icon(d, width=4), 46, 46, 0.88))
 
     # --- flags ---------------------------------------------------------------
     s = add(Symbol("Flag", 40, 28,
@@ -246,13 +253,17 @@ def build(add, button_frames, glyph, colors):
                    "centre of its 72-point face.", "language flags: 1 English, 2 French"))
     s.defs.append('<clipPath id="flagClip">%s</clipPath>' % rrect(2, 2, 36, 24, 4))
     uk = [el("rect", x="0", y="0", width="40", height="28", fill="#012169"),
-          path("M0 0 L40 28 M40 0 L0 28", stroke=WHITE, stroke_width=6),
-          path("M0 0 L40 28 M40 0 L0 28", stroke="#c8102e", stroke_width=2),
-          path("M20 0 L20 28 M0 14 L40 14", stroke=WHITE, stroke_width=8),
-          path("M20 0 L20 28 M0 14 L40 14", stroke="#c8102e", stroke_width=4.5)]
+          path("M0 0 L5 0 L40 24.5 L40 28 L35 28 L0 3.5 Z M40 0 L40 3.5 L5 28 L0 28 L0 24.5 L35 0 Z",
+               fill=WHITE),
+          path("M0 0 L1.7 0 L40 26.8 L40 28 L38.3 28 L0 1.2 Z M40 0 L40 1.2 L1.7 28 L0 28 L0 26.8 "
+               "L38.3 0 Z", fill="#c8102e"),
+          el("rect", x="16", y="0", width="8", height="28", fill=WHITE),
+          el("rect", x="0", y="10", width="40", height="8", fill=WHITE),
+          el("rect", x="17.75", y="0", width="4.5", height="28", fill="#c8102e"),
+          el("rect", x="0", y="11.75", width="40", height="4.5", fill="#c8102e")]
     fr = [el("rect", x="0", y="0", width="14", height="28", fill="#0055a4"),
           el("rect", x="14", y="0", width="12.5", height="28", fill=WHITE),
-          el("rect", x="26.5", y="0", width="14", height="28", fill="#ef4135")]
+          el("rect", x="26.5", y="0", width="13.5", height="28", fill="#ef4135")]
     for body in (uk, fr):
         s.frame(group(body, clip_path="url(#flagClip)"),
                 rrect(1.5, 1.5, 37, 25, 4.5, fill="none", stroke=INK, stroke_width=3))
