@@ -49,4 +49,6 @@ class MvkCore : public Node {
  private:
   static inline bool paused_ = false;
   ListenerId frameListener_ = 0;
+  std::weak_ptr<Node> stageRef_;
+  Stage* attachedTo_ = nullptr;
 };

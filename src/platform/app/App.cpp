@@ -1,0 +1,137 @@
+#include "platform/app/App.h"
+
+#include <algorithm>
+
+#include "platform/display/Event.h"
+#include "platform/time/FrameClock.h"
+
+App::App(const AppConfig& config) : config_(config) {
+  stage_ = Stage::create(config.device);
+  int w = config.device.screenWidth, h = config.device.screenHeight;
+  if (config.headless) {
+    // The software renderer on a surface needs no video subsystem at all.
+    renderer_ = Renderer::createSoftware(w, h);
+    if (!renderer_) error_ = std::string("cannot make the offscreen renderer: ") + SDL_GetError();
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("cannot open the display: ") + SDL_GetError();
+    return;
+  }
+  sdlVideo_ = true;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_SHOWN);
+  if (!window_) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    return;
+  }
+  renderer_ = Renderer::createForWindow(window_);
+  if (!renderer_) error_ = std::string("cannot draw into the window: ") + SDL_GetError();
+}
+
+App::~App() {
+  renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void App::frame(double dt) {
+  FrameClock::main().advance(dt);
+  stage_->enterFrame();
+  if (!renderer_) return;
+  renderer_->renderFrame(*stage_);
+  if (window_) renderer_->present();
+  ++frames_;
+}
+
+BitmapPtr App::screenshot() {
+  if (!renderer_) return nullptr;
+  // A window's back buffer is undefined after presenting: draw again to read it.
+  if (window_) renderer_->renderFrame(*stage_);
+  return renderer_->readOutput();
+}
+
+void App::pressBack() {
+  bool prevented = stage_->keyDown(KEY_BACK);
+  stage_->keyUp(KEY_BACK);
+  if (!prevented) quit();
+}
+
+bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+void App::handleEvent(const SDL_Event& e) {
+  int w = config_.device.screenWidth, h = config_.device.screenHeight;
+  switch (e.type) {
+    case SDL_QUIT:
+      quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        stage_->setActive(false);
+      else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+        stage_->setActive(true);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      stage_->setActive(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      stage_->setActive(true);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        stage_->pointerDown(e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        stage_->pointerUp(e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) stage_->pointerMove(e.motion.x, e.motion.y);
+      break;
+    case SDL_FINGERDOWN:
+      stage_->pointerDown(e.tfinger.x * w, e.tfinger.y * h);
+      break;
+    case SDL_FINGERUP:
+      stage_->pointerUp(e.tfinger.x * w, e.tfinger.y * h);
+      break;
+    case SDL_FINGERMOTION:
+      stage_->pointerMove(e.tfinger.x * w, e.tfinger.y * h);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      SDL_Scancode sc = e.key.keysym.scancode;
+      bool back = sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK;
+      int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
+      if (e.type == SDL_KEYUP) {
+        stage_->keyUp(code);
+      } else if (!e.key.repeat) {
+        bool prevented = stage_->keyDown(code);
+        if (back && !prevented) quit();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void App::runWindowed() {
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  while (!quit_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    if (quit_) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    // A stall (a dragged window, a debugger) does not fast-forward the game.
+    double dt = std::min(double(now - last) / freq, 0.1);
+    last = now;
+    if (stage_->active()) {
+      frame(dt);
+    } else {
+      SDL_Delay(50);
+    }
+  }
+}

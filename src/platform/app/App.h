@@ -1,0 +1,66 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display/Stage.h"
+#include "platform/render/Renderer.h"
+
+struct AppConfig {
+  Device device;          // the emulated device: screen size in pixels, language
+  bool headless = false;  // no window, no sound device, fixed 1/60 s frames
+  std::string title = "Ondrix";
+};
+
+// The program's runtime: the stage, the renderer and the frame loop, in a
+// window or headless. One frame = input, the frame clock, the stage's frame
+// event, drawing.
+class App {
+ public:
+  static constexpr double FRAME = 1.0 / 60;
+
+  explicit App(const AppConfig& config);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // False when the window or renderer could not be made (see error()).
+  bool ok() const { return renderer_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  Stage& stage() { return *stage_; }
+  const std::shared_ptr<Stage>& stagePtr() const { return stage_; }
+  Renderer& renderer() { return *renderer_; }
+  bool headless() const { return config_.headless; }
+
+  // Advances time by dt, ticks the stage and draws (and shows) the frame.
+  void frame(double dt = FRAME);
+  // The pixels of the last drawn frame.
+  BitmapPtr screenshot();
+
+  // The windowed loop: real time at the display's refresh, until quit.
+  void runWindowed();
+  // Handles one SDL event (window, pointer, keys); public for tests.
+  void handleEvent(const SDL_Event& e);
+
+  // The back key: a key-down nobody prevented ends the application, as on Android.
+  void pressBack();
+  void quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Opens a web page in the system browser (never through a shell).
+  static bool openUrl(const std::string& url);
+
+ private:
+  AppConfig config_;
+  std::string error_;
+  SDL_Window* window_ = nullptr;
+  bool sdlVideo_ = false;
+  std::shared_ptr<Stage> stage_;
+  std::unique_ptr<Renderer> renderer_;
+  bool quit_ = false;
+  int64_t frames_ = 0;
+};

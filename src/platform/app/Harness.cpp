@@ -1,0 +1,105 @@
+#include "platform/app/Harness.h"
+
+#include <cmath>
+#include <fstream>
+
+void Harness::frames(int n) {
+  for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
+}
+
+void Harness::wait(double seconds) { frames(static_cast<int>(std::lround(seconds / App::FRAME))); }
+
+void Harness::press(Point ref) {
+  Point p = refToStage(ref);
+  stage().pointerMove(p.x, p.y);
+  stage().pointerDown(p.x, p.y);
+}
+
+void Harness::move(Point ref) {
+  Point p = refToStage(ref);
+  stage().pointerMove(p.x, p.y);
+}
+
+void Harness::release(Point ref) {
+  Point p = refToStage(ref);
+  stage().pointerUp(p.x, p.y);
+}
+
+void Harness::tap(Point ref) {
+  press(ref);
+  frames(1);
+  release(ref);
+  frames(1);
+}
+
+void Harness::drag(Point from, Point to, double seconds) {
+  press(from);
+  int steps = std::max(1, static_cast<int>(std::lround(seconds / App::FRAME)));
+  for (int k = 1; k <= steps; ++k) {
+    double t = double(k) / steps;
+    frames(1);
+    move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+  }
+  release(to);
+  frames(1);
+}
+
+bool Harness::tapNode(std::string_view name) {
+  Node* node = find(name, true);
+  if (!node) return false;
+  Rect b = node->boundsIn(nullptr);
+  Point c{b.x + b.width / 2, b.y + b.height / 2};
+  stage().pointerMove(c.x, c.y);
+  stage().pointerDown(c.x, c.y);
+  frames(1);
+  stage().pointerUp(c.x, c.y);
+  frames(1);
+  return true;
+}
+
+bool Harness::isShown(const Node& node) {
+  const Node* n = &node;
+  for (; n->parent(); n = n->parent())
+    if (!n->visible) return false;
+  return n->visible && n == static_cast<const Node*>(node.stage());
+}
+
+namespace {
+Node* findIn(Node& node, std::string_view name, bool visibleOnly) {
+  if (visibleOnly && !node.visible) return nullptr;
+  if (node.name == name) return &node;
+  for (auto& c : node.children())
+    if (Node* hit = findIn(*c, name, visibleOnly)) return hit;
+  return nullptr;
+}
+
+nlohmann::json describe(const Node& node) {
+  Rect b = node.boundsIn(nullptr);
+  nlohmann::json j = {{"type", node.typeName()}, {"name", node.name}, {"visible", node.visible},
+                      {"alpha", node.alpha},     {"x", b.x},          {"y", b.y},
+                      {"width", b.width},        {"height", b.height}};
+  if (auto text = node.text()) j["text"] = *text;
+  nlohmann::json kids = nlohmann::json::array();
+  for (auto& c : node.children()) kids.push_back(describe(*c));
+  j["children"] = std::move(kids);
+  return j;
+}
+}  // namespace
+
+Node* Harness::find(std::string_view name, bool visibleOnly) {
+  if (Node* shown = findIn(stage(), name, true)) return shown;
+  return visibleOnly ? nullptr : findIn(stage(), name, false);
+}
+
+nlohmann::json Harness::tree() { return describe(stage()); }
+
+bool Harness::writeTree(const std::string& path) {
+  std::ofstream out(path);
+  out << tree().dump(1) << '\n';
+  return static_cast<bool>(out);
+}
+
+bool Harness::writeScreenshot(const std::string& path) {
+  BitmapPtr shot = app_.screenshot();
+  return shot && shot->writePng(path);
+}

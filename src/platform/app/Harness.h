@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/App.h"
+
+// Drives an App the way a player would, frame by frame: touches, waits,
+// keys, and questions about what is on screen. The script runner and the
+// in-process tests both use it.
+class Harness {
+ public:
+  explicit Harness(App& app) : app_(app) {}
+
+  // Turns reference points (of the 480 × 800 area) into stage pixels; the
+  // framework sets it from the device scale and the current screen's offsets.
+  std::function<Point(Point)> refToStage = [](Point p) { return p; };
+
+  App& app() { return app_; }
+  Stage& stage() { return app_.stage(); }
+
+  void frames(int n);
+  void wait(double seconds);  // whole 1/60 s frames, rounded to the nearest
+
+  // Pointer input in reference points.
+  void press(Point ref);
+  void move(Point ref);
+  void release(Point ref);
+  void tap(Point ref);
+  void drag(Point from, Point to, double seconds);
+  // Taps the centre of the first visible node of that name; false if none.
+  bool tapNode(std::string_view name);
+
+  void back() { app_.pressBack(); }
+  void background() { app_.stage().setActive(false); }
+  void foreground() { app_.stage().setActive(true); }
+
+  // The first node of that name on the stage (preferring a visible one), or null.
+  Node* find(std::string_view name, bool visibleOnly = false);
+  static bool isShown(const Node& node);  // it and every node above it visible, on stage
+
+  nlohmann::json tree();
+  bool writeTree(const std::string& path);
+  bool writeScreenshot(const std::string& path);
+
+ private:
+  void pressStage(Point p);
+  App& app_;
+};

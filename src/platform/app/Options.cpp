@@ -1,0 +1,114 @@
+#include "platform/app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty() || s.size() > 19) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  errno = 0;
+  out = std::strtoll(s.c_str(), nullptr, 10);
+  return errno == 0 && out >= lo && out <= hi;
+}
+
+bool readSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  long long a = 0, b = 0;
+  if (x == std::string::npos || !readInt(s.substr(0, x), 64, 8192, a) ||
+      !readInt(s.substr(x + 1), 64, 8192, b))
+    return false;
+  w = static_cast<int>(a), h = static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+std::string Options::usage() {
+  return R"(usage: ondrix [OPTION]...
+Plays Ondrix, the tile-merging puzzle.
+
+  --size WxH          the emulated device screen in pixels (default 480x800)
+  --lang CODE         the device language the game sees, e.g. fr-FR (default: the system's)
+  --seed N            seeds the game's random source, so a run can be replayed
+  --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
+  --data-dir DIR      reads the game's files (levels, art, fonts, sounds) from DIR
+  --headless          no window and no sound; time advances in fixed 1/60 s frames
+  --frames N          stops after N frames
+  --script FILE       runs a QA script of inputs, waits and checks (see README)
+  --screenshot FILE   writes a PNG of the last frame
+  --dump-tree FILE    writes the display tree of the last frame as JSON
+  --help              shows this help
+)";
+}
+
+bool Options::parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+  using Setter = std::function<bool(const std::string&)>;
+  long long n = 0;
+  std::map<std::string, Setter> valued = {
+      {"--size", [&](const std::string& v) { return readSize(v, o.width, o.height); }},
+      {"--lang",
+       [&](const std::string& v) {
+         o.lang = v;
+         return !v.empty() && v.size() <= 35;
+       }},
+      {"--seed",
+       [&](const std::string& v) {
+         if (!readInt(v, 0, INT64_MAX, n)) return false;
+         o.seed = static_cast<uint64_t>(n);
+         return true;
+       }},
+      {"--save-dir", [&](const std::string& v) { return !(o.saveDir = v).empty(); }},
+      {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
+      {"--frames",
+       [&](const std::string& v) {
+         if (!readInt(v, 0, 100000000, n)) return false;
+         o.frames = static_cast<int>(n);
+         return true;
+       }},
+      {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
+      {"--screenshot", [&](const std::string& v) { return !(o.screenshot = v).empty(); }},
+      {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
+  };
+  for (size_t k = 0; k < args.size(); ++k) {
+    std::string arg = args[k], value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    if (arg == "--headless" || arg == "--help" || arg == "-h") {
+      if (inlineValue) {
+        error = arg + " takes no value";
+        return false;
+      }
+      if (arg == "--headless")
+        o.headless = true;
+      else
+        o.help = true;
+      continue;
+    }
+    auto it = valued.find(arg);
+    if (it == valued.end()) {
+      error = "unknown option '" + arg + "' (try --help)";
+      return false;
+    }
+    if (!inlineValue) {
+      if (k + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      value = args[++k];
+    }
+    if (!it->second(value)) {
+      error = "bad value '" + value + "' for " + arg;
+      return false;
+    }
+  }
+  return true;
+}

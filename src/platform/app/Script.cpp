@@ -1,0 +1,161 @@
+#include "platform/app/Script.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Splits a line into words; a double-quoted word may hold spaces and \" \\.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && isspace(static_cast<unsigned char>(line[k]))) ++k;
+    if (k >= line.size() || line[k] == '#') break;
+    std::string w;
+    if (line[k] == '"') {
+      ++k;
+      bool closed = false;
+      while (k < line.size()) {
+        char c = line[k++];
+        if (c == '\\' && k < line.size())
+          w += line[k++];
+        else if (c == '"') {
+          closed = true;
+          break;
+        } else
+          w += c;
+      }
+      if (!closed) {
+        error = "a closing quote, found the end of the line";
+        return false;
+      }
+    } else {
+      while (k < line.size() && !isspace(static_cast<unsigned char>(line[k]))) w += line[k++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+bool toNumber(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int Script::run(Harness& h, const std::string& path, std::string& failure) {
+  std::ifstream in(path);
+  if (!in) {
+    failure = path + ":0: a readable script, found none";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return runText(h, text.str(), path, failure);
+}
+
+int Script::runText(Harness& h, const std::string& text, const std::string& label,
+                    std::string& failure) {
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    failure = label + ":" + std::to_string(lineNo) + ": " + what;
+    return 1;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> w;
+    std::string error;
+    if (!splitWords(line, w, error)) return fail(error);
+    if (w.empty()) continue;
+    const std::string& cmd = w[0];
+
+    auto numbers = [&](size_t count, std::vector<double>& out) {
+      if (w.size() != count + 1) return false;
+      out.resize(count);
+      for (size_t k = 0; k < count; ++k)
+        if (!toNumber(w[k + 1], out[k])) return false;
+      return true;
+    };
+    std::vector<double> n;
+
+    if (cmd == "wait") {
+      if (!numbers(1, n) || n[0] < 0) return fail("wait SECONDS, found '" + line + "'");
+      h.wait(n[0]);
+    } else if (cmd == "frames") {
+      if (!numbers(1, n) || n[0] < 0) return fail("frames N, found '" + line + "'");
+      h.frames(static_cast<int>(n[0]));
+    } else if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
+      if (!numbers(2, n)) return fail(cmd + " X Y, found '" + line + "'");
+      Point p{n[0], n[1]};
+      if (cmd == "tap")
+        h.tap(p);
+      else if (cmd == "press")
+        h.press(p);
+      else if (cmd == "move")
+        h.move(p);
+      else
+        h.release(p);
+    } else if (cmd == "drag") {
+      if (!numbers(5, n) || n[4] < 0) return fail("drag X1 Y1 X2 Y2 SECONDS, found '" + line + "'");
+      h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+    } else if (cmd == "tapnode") {
+      if (w.size() != 2) return fail("tapnode NAME, found '" + line + "'");
+      if (!h.tapNode(w[1])) return fail("a visible node named " + w[1] + ", found none");
+    } else if (cmd == "key") {
+      if (w.size() != 2 || w[1] != "back") return fail("key back, found '" + line + "'");
+      h.back();
+    } else if (cmd == "background" || cmd == "foreground") {
+      if (w.size() != 1) return fail(cmd + " alone, found '" + line + "'");
+      if (cmd == "background")
+        h.background();
+      else
+        h.foreground();
+    } else if (cmd == "screenshot" || cmd == "dumptree") {
+      if (w.size() != 2) return fail(cmd + " FILE, found '" + line + "'");
+      bool written = cmd == "screenshot" ? h.writeScreenshot(w[1]) : h.writeTree(w[1]);
+      if (!written) return fail("to write " + w[1] + ", could not");
+    } else if (cmd == "quit") {
+      if (w.size() != 1) return fail("quit alone, found '" + line + "'");
+      h.app().quit();
+      return 0;
+    } else if (cmd == "expect") {
+      if (w.size() < 3) return fail("expect visible|hidden|absent|text NAME, found '" + line + "'");
+      const std::string& what = w[1];
+      const std::string& name = w[2];
+      Node* node = h.find(name);
+      if (what == "visible" || what == "hidden" || what == "absent") {
+        if (w.size() != 3) return fail("expect " + what + " NAME, found '" + line + "'");
+        bool shown = node && Harness::isShown(*node);
+        if (what == "visible" && !shown)
+          return fail(name + " visible, found it " + (node ? "hidden" : "absent"));
+        if (what == "hidden" && (!node || shown))
+          return fail(name + " hidden, found it " + (node ? "visible" : "absent"));
+        if (what == "absent" && node)
+          return fail(name + " absent, found it " + (shown ? "visible" : "hidden"));
+      } else if (what == "text") {
+        if (w.size() != 4) return fail("expect text NAME \"TEXT\", found '" + line + "'");
+        if (!node) return fail(name + " with text \"" + w[3] + "\", found no such node");
+        auto text = node->text();
+        if (!text) return fail(name + " with text \"" + w[3] + "\", found a node without text");
+        if (*text != w[3])
+          return fail(name + " with text \"" + w[3] + "\", found \"" + *text + "\"");
+      } else {
+        return fail("expect visible|hidden|absent|text, found '" + what + "'");
+      }
+    } else {
+      return fail("a command, found '" + cmd + "'");
+    }
+    if (h.app().quitRequested()) return 0;
+  }
+  return 0;
+}

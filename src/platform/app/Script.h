@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "platform/app/Harness.h"
+
+// Runs a QA script: one command a line, '#' starts a comment.
+//   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
+//   drag X1 Y1 X2 Y2 SECONDS | tapnode NAME | key back | background | foreground
+//   screenshot FILE | dumptree FILE | quit
+//   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
+// Coordinates are reference points. Returns 0 when every line passed (or
+// quit was reached), 1 at the first failing line, with failure set to
+// "FILE:LINE: what was expected, what was found".
+class Script {
+ public:
+  static int run(Harness& h, const std::string& path, std::string& failure);
+  static int runText(Harness& h, const std::string& text, const std::string& label,
+                     std::string& failure);
+};
