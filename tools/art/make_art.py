@@ -13,7 +13,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import (INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect,  # noqa: E402
+from svg import (FONT_DIGITS, INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect,  # noqa: E402
                  rounded_polygon, star_path, text_path)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -255,7 +255,7 @@ def numbers():
 
     # 0 plain bold digits
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 64, 50, cy)
+        d, _, _ = text_path(str(v), 66, 50, cy, path=FONT_DIGITS)
         s.frame(glyph(d, width=7, dy=4))
 
     # 1 domino pips on a 3 x 3 grid
@@ -279,7 +279,7 @@ def numbers():
     # 3 marbled digits: a veined stone fill inside an outline
     rnd = random.Random(3)
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 64, 50, cy)
+        d, _, _ = text_path(str(v), 66, 50, cy, path=FONT_DIGITS)
         veins = []
         for _ in range(3):
             y0 = rnd.uniform(12, 80)
@@ -298,7 +298,7 @@ def numbers():
 
     # 4 extruded 3-D digits
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 60, 47, cy - 3)
+        d, _, _ = text_path(str(v), 62, 47, cy - 3, path=FONT_DIGITS)
         layers = [path(d, fill="#2a2540", stroke="#2a2540", stroke_width=6, stroke_linejoin="round",
                        transform="translate(%s %s)" % (fmt(k * 0.9), fmt(k * 1.1)))
                   for k in range(8, 0, -1)]
