@@ -370,7 +370,11 @@ def hand(cx, cy, fingers, k):
     body = "".join(parts)
     out.append(group(body, fill=SHADOW, fill_opacity="0.3", transform="translate(0 3)"))
     out.append(group(body, fill=INK, stroke=INK, stroke_width=fmt(7 * k), stroke_linejoin="round"))
-    out.append(group(body, fill="#ffffff"))
+    # Each finger, then the palm, with its own thin outline, so that fingers
+    # side by side still count one by one.
+    for part in parts:
+        out.append(group(part, fill="#ffffff", stroke=INK, stroke_width=fmt(2.2 * k)))
+    out.append(group(parts[-1], fill="#ffffff"))
     return out
 
 

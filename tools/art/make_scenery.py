@@ -131,14 +131,17 @@ def game_logo():
     s.defs += [lin("logoFill", [(0, "#fff4a8"), (0.5, "#ffd23f"), (1, "#ff9f1c")]),
                lin("logoTile", [(0, "#ffffff"), (1, "#dcdcdc")])]
     tiles = []
-    cols = ["#ff5a5f", "#3a86ff", "#8ac926"]
+    cols = ["#ff5a5f", "#3a86ff", "#8ac926", "#f1c130"]
     for i, c in enumerate(cols):
-        x = 9 + i * 22
+        x = 8 + i * 23
         tiles.append(rrect(x, 3, 19, 19, 5, fill=c, stroke=INK, stroke_width=2.5))
         tiles.append(rrect(x + 3, 5.5, 13, 5, 2.5, fill="#ffffff", opacity="0.45"))
-    tiles.append(path(star_path(52, 12.5, 10, 4.6, round_=1.2), fill="#ffd23f", stroke=INK,
-                      stroke_width=2, stroke_linejoin="round",
-                      transform="translate(28 0)"))
+    tiles.append(path(star_path(8 + 3 * 23 + 9.5, 13, 7, 3.2, round_=0.8), fill="#ffffff",
+                      stroke=INK, stroke_width=1.5, stroke_linejoin="round"))
+    for i, digit in enumerate("123"):
+        dd, _, _ = text_path(digit, 12, 8 + i * 23 + 9.5, 13.5)
+        tiles.append(path(dd, fill="#ffffff", stroke=INK, stroke_width=2.5, stroke_linejoin="round"))
+        tiles.append(path(dd, fill="#ffffff"))
     d, w, h = text_path("Ondrix", 34, 52, 47)
     if w > 90:
         d, w, h = text_path("Ondrix", 34 * 90 / w, 52, 47)
