@@ -56,6 +56,7 @@ def bg_landscape():
         lin("bgSkyCandy", [(0, "#ff9ad5"), (0.5, "#c6a6ff"), (1, "#9fe3ff")]),
         rad("bgSun", [(0, "#fffbe0"), (0.6, "#ffe27a"), (1, "#ffe27a", 0)], r=0.5),
         rad("bgGlow", [(0, "#ffffff", 0.5), (1, "#ffffff", 0)], r=0.5),
+        '<clipPath id="bgSunClip"><circle cx="240" cy="520" r="90"/></clipPath>',
     ]
     # 1 meadow in the day
     s.frame(el("rect", width=str(W), height=str(H), fill="url(#bgSkyDay)"),
@@ -69,8 +70,9 @@ def bg_landscape():
     s.frame(el("rect", width=str(W), height=str(H), fill="url(#bgSkySunset)"),
             circle(240, 520, 170, fill="url(#bgSun)", opacity="0.8"),
             circle(240, 520, 90, fill="#ffd66b"),
-            group([el("rect", x="120", y=str(470 + 18 * i), width="240", height="6",
-                      fill="#f07a6a", opacity="0.7") for i in range(1, 6)]),
+            group([el("rect", x="150", y=str(470 + 18 * i), width="180", height=fmt(3 + i),
+                      fill="#f07a6a", opacity="0.8") for i in range(1, 6)],
+                  clip_path="url(#bgSunClip)"),
             hills(590, 45, 1.6, 0.2, "#c2477a", 21), hills(660, 50, 2.1, 1.7, "#8e2e74", 22),
             hills(740, 35, 1.3, 0.6, "#531e5e", 23))
     # 3 night over the mountains

@@ -41,16 +41,29 @@ def plate(sym, w, h, r, top, bottom, gid, outline=INK, alpha=None, inner=True):
 
 
 def popup(name, w, h, reason, role):
+    import random
     s = Symbol(name, w, h, reason, role)
     s.defs += [lin(name + "Bg", [(0, "#4b3f8f"), (1, "#2b2563")]),
-               lin(name + "Head", [(0, "#6a5cc4"), (1, "#4b3f8f")])]
+               lin(name + "Head", [(0, "#7a6cd6"), (1, "#5446a8")]),
+               '<clipPath id="%sClip">%s</clipPath>' % (name, rrect(10, 10, w - 20, h - 24, 22))]
+    rnd = random.Random(w * 1000 + h)
+    sparkles = []
+    for _ in range(int(w * h / 9000)):
+        x, y = rnd.uniform(24, w - 24), rnd.uniform(100, h - 30)
+        r = rnd.uniform(3, 7)
+        sparkles.append(path(star_path(x, y, r, r * 0.45, round_=0.6), fill=WHITE,
+                             opacity=fmt(rnd.uniform(0.05, 0.12))))
     s.frame(rrect(0, 4, w, h - 4, 30, fill="#000000", fill_opacity="0.35"),
             rrect(2, 2, w - 4, h - 8, 28, fill="url(#%sBg)" % name, stroke=INK, stroke_width=4),
+            group(sparkles, clip_path="url(#%sClip)" % name),
             rrect(10, 10, w - 20, 70, 22, fill="url(#%sHead)" % name),
-            rrect(10, 10, w - 20, h - 24, 22, fill="none", stroke=WHITE, stroke_opacity="0.18",
+            rrect(18, 14, w - 36, 20, 10, fill=WHITE, fill_opacity="0.16"),
+            rrect(10, 10, w - 20, h - 24, 22, fill="none", stroke=WHITE, stroke_opacity="0.2",
                   stroke_width=3),
-            path(star_path(40, 45, 12, 5.5, round_=1.5), fill="#ffd23f", opacity="0.9"),
-            path(star_path(w - 40, 45, 12, 5.5, round_=1.5), fill="#ffd23f", opacity="0.9"))
+            path(star_path(42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+                 stroke_width=2.5, stroke_linejoin="round"),
+            path(star_path(w - 42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+                 stroke_width=2.5, stroke_linejoin="round"))
     return s
 
 
