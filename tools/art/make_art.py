@@ -196,20 +196,22 @@ PALETTES = [
     ["#ff5a5f", "#ff9f1c", "#ffd23f", "#8ac926", "#2ec4b6", "#3a86ff", "#6a4cff", "#b5179e",
      "#ff4d9d", "#f1c130"],
     # 1 safe for the common colour-vision deficiencies: neighbours alternate between
-    # dark and light and between the blue and the orange side.
+    # dark and light and between the blue and the orange side; under simulated
+    # protan, deutan and tritan vision every two neighbours stay at least 37 apart
+    # in CIE Lab (tools/art/check_palettes.py).
     ["#004488", "#ffb000", "#785ef0", "#fe6100", "#648fff", "#994f00", "#88ccee", "#dc267f",
-     "#f0e442", "#e69f00"],
+     "#f0e442", "#332288"],
     # 2 pastel
-    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#d4a5e3",
+    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#f2f2a0",
      "#ffafcc", "#ffd670"],
     # 3 neon
     ["#ff006e", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#3a0ca3", "#9b5de5",
      "#f15bb5", "#fee440"],
     # 4 ocean
-    ["#03045e", "#0077b6", "#00b4d8", "#48cae4", "#2a9d8f", "#52b788", "#1b4332", "#5e60ce",
+    ["#03045e", "#00b4d8", "#1b4332", "#90e0ef", "#0077b6", "#52b788", "#5e60ce", "#48cae4",
      "#7400b8", "#ffd166"],
     # 5 earth
-    ["#6b2d1a", "#a0522d", "#cd853f", "#deb887", "#808000", "#556b2f", "#8fbc8f", "#b22222",
+    ["#6b2d1a", "#cd853f", "#556b2f", "#deb887", "#a0522d", "#8fbc8f", "#b22222", "#808000",
      "#dc143c", "#daa520"],
 ]
 
