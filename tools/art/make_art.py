@@ -116,11 +116,13 @@ def tile_gray():
         return rrect(0, 0, TILE, TILE, TILE_R, fill="url(#tLip)")
 
     def empty():
+        # A slot sunk into the board: dark on light backgrounds, its light rim
+        # still shows on dark ones.
         return [rrect(0, 0, TILE, TILE, TILE_R, fill="url(#tEmpty)"),
-                rrect(2, 2, TILE - 4, TILE - 4, TILE_R - 2, fill="none", stroke="#000000",
-                      stroke_opacity="0.25", stroke_width=4),
-                rrect(4, 6, TILE - 8, TILE - 10, TILE_R - 4, fill="none", stroke="#ffffff",
-                      stroke_opacity="0.08", stroke_width=2)]
+                rrect(1.5, 1.5, TILE - 3, TILE - 3, TILE_R - 1.5, fill="none", stroke="#ffffff",
+                      stroke_opacity="0.22", stroke_width=3),
+                rrect(4.5, 5.5, TILE - 9, TILE - 10, TILE_R - 4, fill="none", stroke="#000000",
+                      stroke_opacity="0.3", stroke_width=3)]
 
     def classic(dy):
         return [rrect(0, dy, TILE, fh, TILE_R, fill="url(#tFace)"),
