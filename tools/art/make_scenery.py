@@ -3,7 +3,7 @@
 import math
 import random
 
-from svg import INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect, star_path, text_path
+from svg import FONT_DIGITS, INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect, star_path, text_path
 
 W, H = 480, 800
 
@@ -144,13 +144,14 @@ def game_logo():
         dd, _, _ = text_path(digit, 12, 8 + i * 23 + 9.5, 13.5)
         tiles.append(path(dd, fill="#ffffff", stroke=INK, stroke_width=2.5, stroke_linejoin="round"))
         tiles.append(path(dd, fill="#ffffff"))
-    d, w, h = text_path("Ondrix", 34, 52, 47)
-    if w > 90:
-        d, w, h = text_path("Ondrix", 34 * 90 / w, 52, 47)
+    # Bold rather than Black keeps the counters of O and d open under the outline.
+    d, w, h = text_path("Ondrix", 36, 52, 47, path=FONT_DIGITS)
+    if w > 92:
+        d, w, h = text_path("Ondrix", 36 * 92 / w, 52, 47, path=FONT_DIGITS)
     s.frame(tiles,
             path(d, fill="#000000", fill_opacity="0.3", stroke="#000000", stroke_opacity="0.3",
-                 stroke_width=7, stroke_linejoin="round", transform="translate(0 3)"),
-            path(d, fill=INK, stroke=INK, stroke_width=7, stroke_linejoin="round"),
+                 stroke_width=6, stroke_linejoin="round", transform="translate(0 3)"),
+            path(d, fill=INK, stroke=INK, stroke_width=6, stroke_linejoin="round"),
             path(d, fill="url(#logoFill)"))
     return s
 
@@ -164,7 +165,7 @@ def shared_pic():
                "frame of the shared picture of the board, with the score box txtScore")
     s.defs += [lin("spBg", [(0, "#3a86ff"), (1, "#6a4cff")]),
                lin("spLogo", [(0, "#fff4a8"), (1, "#ff9f1c")])]
-    d, _, _ = text_path("Ondrix", 48, 150, 58)
+    d, _, _ = text_path("Ondrix", 50, 150, 58, path=FONT_DIGITS)
     s.frame(rrect(0, 0, w, h, 28, fill="url(#spBg)"),
             rrect(8, 8, w - 16, h - 16, 22, fill="none", stroke="#ffffff", stroke_opacity="0.5",
                   stroke_width=4),
