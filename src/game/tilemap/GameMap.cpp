@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/Assets.h"
+#include "game/meta/MissionVO.h"
 #include "game/tilemap/BoardHost.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -27,6 +29,9 @@ constexpr int EXPLOSION_REACH[8][2] = {{1, 0},  {1, 1},  {1, -1}, {0, 1},
 }  // namespace
 
 GameMap::Grid GameMap::tutorialGrid() { return Grid(4, std::vector<int>(4, 1)); }
+
+GameMap::GameMap(bool launchTuto, const MissionVO* mission)
+    : GameMap(launchTuto, mission && !launchTuto ? mission->grid() : Grid{}) {}
 
 GameMap::GameMap(bool launchTuto, Grid levelGrid) : isTuto(launchTuto) {
   name = "gameMap";
@@ -167,7 +172,7 @@ void GameMap::resolveMove(const std::shared_ptr<Tile>& source,
     source->setValue(0);
     int result = a + b > 10 ? a + b - 10 : a + b;
     destination->setValue(result);
-    playSound("sndMergeOK_" + std::to_string(result));
+    playSound(Assets::mergeCue(result));
     if (result != 0) addScore(1);
     if (isTuto) {
       displayTuto();
@@ -406,7 +411,10 @@ void GameMap::addScore(int points) {
 }
 
 void GameMap::playSound(const std::string& cue) {
-  if (hooks.playSound) hooks.playSound(cue);
+  if (hooks.playSound)
+    hooks.playSound(cue);
+  else
+    Assets::sfxGroup().play(cue);
 }
 
 void GameMap::dispose() {

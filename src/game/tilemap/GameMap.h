@@ -13,6 +13,7 @@
 #include "platform/display/Node.h"
 
 class BoardHost;
+class MissionVO;
 
 // The board: its cells, and the rules of play on them — selection and
 // moves, merges and score, spawns, explosions and their chains, the
@@ -36,6 +37,9 @@ class GameMap : public Node, public IDisposable {
   static constexpr double SHUFFLE_BUTTON_TIME = 1.4;
   static constexpr int SHUFFLE_ATTEMPTS = 100;
 
+  // The tutorial's grid with launchTuto, else the level's; a replayed
+  // tutorial has no level.
+  GameMap(bool launchTuto, const MissionVO* mission);
   explicit GameMap(bool launchTuto = false, Grid levelGrid = {});
   ~GameMap() override;
 

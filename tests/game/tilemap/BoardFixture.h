@@ -68,7 +68,7 @@ class BoardFixture {
     stage_->addChild(core_);
     host_ = std::make_shared<TestHost>();
     MvkCore::switchToScreen(host_);
-    board_ = std::make_shared<GameMap>(tutorial, parseMapText(map));
+    board_ = std::make_shared<GameMap>(tutorial, gridOf(std::string(map)));
     board_->hooks.playSound = [this](const std::string& cue) {
       cues.push_back(cue);
       cueTimes.push_back(now());

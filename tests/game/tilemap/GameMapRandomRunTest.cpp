@@ -269,9 +269,11 @@ void runGrid(const char* map, int objective, uint64_t seed, int actions, Totals&
 
 TEST(BoardRandomRun, EveryLevelGridKeepsTheRules) {
   Totals totals;
-  for (const auto& level : levelGrids()) {
+  auto levels = levelGrids();
+  ASSERT_EQ(levels.size(), 31u);
+  for (const auto& level : levels) {
     SCOPED_TRACE("level " + std::to_string(level.level));
-    runGrid(level.map, level.objective, 1000 + level.level, 5000, totals);
+    runGrid(level.map.c_str(), level.objective, 1000 + level.level, 5000, totals);
     if (HasFailure()) return;
   }
   std::cout << "moves " << totals.moves << ", explosions " << totals.explosions << ", shuffles "
@@ -289,7 +291,7 @@ TEST(BoardRandomRun, TheTutorialGridKeepsTheRulesAfterTheTutorial) {
   Totals totals;
   std::string map;
   for (int j = 0; j < 4; ++j) map += j ? "_1,1,1,1" : "1,1,1,1";
-  ASSERT_EQ(parseMapText(map), GameMap::tutorialGrid());
+  ASSERT_EQ(gridOf(map), GameMap::tutorialGrid());
   runGrid(map.c_str(), 50, 7, 8000, totals);
   EXPECT_GT(totals.moves, 500);
   EXPECT_GT(totals.ends, 5);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "game/meta/MissionVO.h"
 #include "game/tilemap/BoardFixture.h"
 
 TEST(BoardSetup, CellCodesGiveHolesEmptyCellsStarsAndValues) {
-  GameMap board(false, parseMapText("0,1,2_5,1,9"));
+  GameMap board(false, gridOf("0,1,2_5,1,9"));
   EXPECT_EQ(board.GRID_WIDTH, 3);
   EXPECT_EQ(board.GRID_HEIGHT, 2);
   EXPECT_EQ(board.getTile(0, 0), nullptr);
@@ -15,7 +16,7 @@ TEST(BoardSetup, CellCodesGiveHolesEmptyCellsStarsAndValues) {
 }
 
 TEST(BoardSetup, TileListRunsColumnByColumnFromTheTop) {
-  GameMap board(false, parseMapText("0,1,1_1,1,0_1,1,1"));
+  GameMap board(false, gridOf("0,1,1_1,1,0_1,1,1"));
   std::vector<std::string> names;
   for (auto& t : board.tiles()) names.push_back(t->name);
   EXPECT_EQ(names, (std::vector<std::string>{"0_1", "0_2", "1_0", "1_1", "1_2", "2_0", "2_2"}));
@@ -23,7 +24,7 @@ TEST(BoardSetup, TileListRunsColumnByColumnFromTheTop) {
 }
 
 TEST(BoardSetup, PlacesOffTheGridOrOnAHoleFindNoCell) {
-  GameMap board(false, parseMapText("1,1,1,1_1,1,1,1_1,0,1,1"));
+  GameMap board(false, gridOf("1,1,1,1_1,1,1,1_1,0,1,1"));
   auto cell = board.getTileByName("3_2");
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->i, 3);
@@ -42,7 +43,7 @@ TEST(BoardSetup, ShortColumnsEndInHoles) {
 }
 
 TEST(BoardSetup, TheTutorialUsesAFullEmptyFourByFour) {
-  GameMap board(true, parseMapText("2,2_2,2"));
+  GameMap board(true, gridOf("2,2_2,2"));
   EXPECT_EQ(board.GRID_WIDTH, 4);
   EXPECT_EQ(board.GRID_HEIGHT, 4);
   EXPECT_EQ(board.tiles().size(), 16u);
@@ -57,7 +58,7 @@ TEST(BoardSetup, LayoutRatioFollowsTheLargerSide) {
   };
   for (auto c : {Case{"1,1,1,1_1,1,1,1_1,1,1,1_1,1,1,1", 1}, Case{"1,1,1,1,1_1,1,1,1,1", 0.8},
                  Case{"1,1,1_1,1,1_1,1,1_1,1,1_1,1,1_1,1,1", 4.0 / 6}}) {
-    GameMap board(false, parseMapText(c.map));
+    GameMap board(false, gridOf(c.map));
     EXPECT_DOUBLE_EQ(board.ratio(), c.ratio) << c.map;
     EXPECT_DOUBLE_EQ(board.tiles().front()->restScale(), c.ratio) << c.map;
   }
@@ -80,4 +81,19 @@ TEST(BoardStart, TheTutorialShowsItsFirstStepInsteadOfSpawning) {
   BoardFixture board("1", BoardFixture::AsSpawned, true);
   EXPECT_EQ(board.nonEmpty(), 0);
   EXPECT_EQ(board.tutoSteps, std::vector<int>{1});
+}
+
+TEST(BoardSetup, ALevelsMapGivesTheGrid) {
+  MissionVO level;
+  level.map = "1,1,1,1_1,1,1,1_0,2,2,0_1,1,1,1_1,1,1,1";
+  GameMap board(false, &level);
+  EXPECT_EQ(board.GRID_WIDTH, 4);
+  EXPECT_EQ(board.GRID_HEIGHT, 5);
+  EXPECT_EQ(board.tiles().size(), 18u);
+  EXPECT_EQ(board.getTile(0, 2), nullptr);
+  EXPECT_EQ(board.getTile(1, 2)->value(), 10);
+  EXPECT_EQ(board.getTile(2, 2)->value(), 10);
+
+  GameMap replayedTutorial(true, nullptr);
+  EXPECT_EQ(replayedTutorial.grid(), GameMap::tutorialGrid());
 }
