@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -84,6 +85,14 @@ int main(int argc, char** argv) {
     if (auto screen = MvkCore::currentScreen) offset = {screen->x, screen->y};
     return Point{p.x * MvkCore::scale + offset.x, p.y * MvkCore::scale + offset.y};
   };
+
+  if (options.sandbox) {
+    try {
+      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+    } catch (const std::exception& e) {
+      return fail(e.what(), 3);  // a level table the game cannot play
+    }
+  }
 
   int status = 0;
   if (!options.script.empty()) {

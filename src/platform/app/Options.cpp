@@ -44,6 +44,7 @@ Plays Ondrix, the tile-merging puzzle.
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
   --scale S           the scale of the sheet, device pixels per point (default 1)
+  --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --help              shows this help
 )";
 }
@@ -82,6 +83,12 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          double s = std::strtod(v.c_str(), &end);
          if (v.empty() || *end != '\0' || !(s >= 0.25 && s <= 8)) return false;
          o.galleryScale = s;
+         return true;
+       }},
+      {"--sandbox",
+       [&](const std::string& v) {
+         if (!readInt(v, 0, 100000, n)) return false;
+         o.sandbox = static_cast<int>(n);
          return true;
        }},
   };

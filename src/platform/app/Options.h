@@ -16,6 +16,7 @@ struct Options {
   std::string script, screenshot, dumpTree;
   std::string gallery;
   double galleryScale = 1;
+  std::optional<int> sandbox;
   bool help = false;
 
   // Reads argv; on a bad option or value returns false with a one-line error.
