@@ -1,0 +1,141 @@
+#include "mavik/utils/MvkArt.h"
+
+#include <cairo.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "mavik/core/MvkCore.h"
+#include "platform/DataDir.h"
+
+std::shared_ptr<MvkArtSymbol> MvkArtClass::create() const {
+  return std::make_shared<MvkArtSymbol>(name_, MvkArt::findSymbol(name_));
+}
+
+std::string MvkArt::formatNumber(double v) {
+  char buf[64];
+  auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (result.ec != std::errc()) return std::to_string(v);
+  std::string s(buf, result.ptr);
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string MvkArt::cacheKey(const std::string& symbolName, double effectiveScale, int frame,
+                             const OptColor& ct) {
+  std::string key;
+  key.reserve(symbolName.size() + 48);
+  key += symbolName;
+  key += "_s";
+  key += formatNumber(effectiveScale);
+  key += "_f";
+  key += std::to_string(frame);
+  key += "_c";
+  if (!ct) {
+    key += "null";
+  } else {
+    for (double part : {ct->redMultiplier, ct->greenMultiplier, ct->blueMultiplier, ct->redOffset,
+                        ct->greenOffset, ct->blueOffset}) {
+      key += formatNumber(part);
+    }
+  }
+  return key;
+}
+
+bool MvkArt::hasSymbol(const std::string& symbolName) {
+  if (symbols_.count(symbolName)) return true;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(DataDir::path("art/" + symbolName + ".svg"), ec);
+}
+
+std::shared_ptr<const SvgSymbol> MvkArt::findSymbol(const std::string& symbolName) {
+  auto it = symbols_.find(symbolName);
+  if (it != symbols_.end()) return it->second;
+  // Names come from code and from built names ("IconGift" + digit): keep them
+  // inside the art folder.
+  bool plain = !symbolName.empty() && symbolName.find_first_of("/\\.") == std::string::npos;
+  if (!plain || !hasSymbol(symbolName)) {
+    throw std::invalid_argument("Unknown art symbol: " + symbolName);
+  }
+  auto art = SvgSymbol::fromFile(DataDir::path("art/" + symbolName + ".svg"));
+  symbols_[symbolName] = art;
+  return art;
+}
+
+void MvkArt::defineSymbol(const std::string& symbolName, std::shared_ptr<const SvgSymbol> art) {
+  symbols_[symbolName] = std::move(art);
+}
+
+void MvkArt::resetForTests() {
+  _artBitmapCache.clear();
+  _artScaleCache.clear();
+  symbols_.clear();
+}
+
+BitmapPtr MvkArt::draw(const MvkArtSymbol& instance, double s, const OptColor& ct) {
+  int w = static_cast<int>(std::ceil(instance.artWidth() * s));
+  int h = static_cast<int>(std::ceil(instance.artHeight() * s));
+  if (w <= 0 || h <= 0) {
+    throw std::logic_error("Art symbol draws nothing: " + instance.symbolName());
+  }
+  auto bitmap = Bitmap::create(w, h);
+  bitmap->paint([&](cairo_t* cr) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+    cairo_scale(cr, s, s);
+    instance.drawFrame(cr);
+  });
+  if (ct) bitmap->applyColorTransform(*ct);
+  return bitmap;
+}
+
+BitmapPtr MvkArt::getArtBitmap(const MvkArtClass& symbol, double scale, bool ignoreCaching,
+                               MvkArtSymbol* artAsset, const OptColor& ct,
+                               bool ignoreMvkCoreScale) {
+  std::shared_ptr<MvkArtSymbol> made;
+  if (!artAsset) {
+    made = symbol.create();
+    artAsset = made.get();
+  }
+  double s = ignoreMvkCoreScale ? scale : scale * MvkCore::scale;
+  int frame = artAsset->hasTimeline() ? artAsset->currentFrame() : 1;
+  std::string key = cacheKey(symbol.name(), s, frame, ct);
+
+  auto found = _artBitmapCache.find(key);
+  if (found == _artBitmapCache.end() || _artScaleCache[key] != s) {
+    auto bitmap = draw(*artAsset, s, ct);
+    if (ignoreCaching) return bitmap;
+    _artBitmapCache[key] = bitmap;
+    _artScaleCache[key] = s;
+    return bitmap;
+  }
+  return found->second;
+}
+
+std::vector<BitmapPtr> MvkArt::getArtBitmaps(const MvkArtClass& symbol, double scale,
+                                             bool ignoreCaching, const OptColor& ct) {
+  auto instance = symbol.create();
+  std::vector<BitmapPtr> frames;
+  int n = instance->totalFrames();
+  frames.reserve(n);
+  for (int k = 1; k <= n; ++k) {
+    if (instance->hasTimeline()) instance->gotoAndStop(k);
+    frames.push_back(getArtBitmap(symbol, scale, ignoreCaching, instance.get(), ct, false));
+  }
+  return frames;
+}
+
+BitmapPtr MvkArt::getBmpAtFrame(const MvkArtClass& symbol, int frame, double scale,
+                                bool ignoreCaching, const OptColor& ct, bool ignoreMvkCoreScale) {
+  auto instance = symbol.create();
+  if (instance->hasTimeline()) instance->gotoAndStop(frame);
+  return getArtBitmap(symbol, scale, ignoreCaching, instance.get(), ct, ignoreMvkCoreScale);
+}
+
+BitmapPtr MvkArt::getBmpNamedAtFrame(const std::string& symbolName, int frame, double scale,
+                                     bool ignoreCaching, const OptColor& ct,
+                                     bool ignoreMvkCoreScale) {
+  return getBmpAtFrame(MvkArtClass(symbolName), frame, scale, ignoreCaching, ct,
+                       ignoreMvkCoreScale);
+}

@@ -1,0 +1,148 @@
+#include "platform/art/SvgSymbol.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// librsvg's extents carry float noise (100.0000001); a thousandth of a point
+// is far below a pixel at any scale the game uses.
+double tidy(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+std::string attribute(const std::string& tag, const std::string& name) {
+  std::regex re("\\s" + name + "\\s*=\\s*\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(tag, m, re) ? m[1].str() : std::string();
+}
+
+double number(const std::string& s, double fallback) {
+  if (s.empty()) return fallback;
+  try {
+    return std::stod(s);
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+unsigned hexColor(const std::string& s) {
+  if (s.size() != 7 || s[0] != '#') return 0;
+  try {
+    return static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// Text boxes by frame: a box belongs to the last frame group opened before it.
+std::map<int, std::vector<SvgTextBox>> findTextBoxes(const std::string& source) {
+  std::map<int, std::vector<SvgTextBox>> found;
+  std::regex tagRe("<(g|rect)\\b[^>]*>");
+  std::regex frameRe("\\sid\\s*=\\s*\"frame([0-9]+)\"");
+  int frame = 0;
+  for (std::sregex_iterator it(source.begin(), source.end(), tagRe), end; it != end; ++it) {
+    std::string tag = it->str();
+    std::smatch m;
+    if ((*it)[1] == "g") {
+      if (std::regex_search(tag, m, frameRe)) frame = std::stoi(m[1].str());
+      continue;
+    }
+    if (tag.find("data-text") == std::string::npos) continue;
+    SvgTextBox box;
+    box.id = attribute(tag, "id");
+    box.box = {number(attribute(tag, "x"), 0), number(attribute(tag, "y"), 0),
+               number(attribute(tag, "width"), 0), number(attribute(tag, "height"), 0)};
+    box.font = attribute(tag, "data-font");
+    box.size = number(attribute(tag, "data-size"), 12);
+    box.color = hexColor(attribute(tag, "data-color"));
+    std::string align = attribute(tag, "data-align");
+    if (!align.empty()) box.align = align;
+    box.text = attribute(tag, "data-text");
+    found[frame].push_back(box);
+  }
+  return found;
+}
+
+}  // namespace
+
+void SvgSymbol::HandleDeleter::operator()(RsvgHandle* h) const {
+  if (h) g_object_unref(h);
+}
+
+std::shared_ptr<SvgSymbol> SvgSymbol::fromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Can not read art file: " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return fromData(ss.str());
+}
+
+std::shared_ptr<SvgSymbol> SvgSymbol::fromData(const std::string& svg) {
+  GError* error = nullptr;
+  RsvgHandle* raw =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+  if (!raw) {
+    std::string message = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    throw std::runtime_error("Can not read art: " + message);
+  }
+  std::unique_ptr<RsvgHandle, HandleDeleter> handle(raw);
+  return std::shared_ptr<SvgSymbol>(new SvgSymbol(std::move(handle), svg));
+}
+
+SvgSymbol::SvgSymbol(std::unique_ptr<RsvgHandle, HandleDeleter> handle, const std::string& source)
+    : handle_(std::move(handle)) {
+  gdouble w = 0, h = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle_.get(), &w, &h)) {
+    RsvgRectangle ink{}, logical{};
+    RsvgRectangle viewport{0, 0, 1, 1};
+    rsvg_handle_get_geometry_for_layer(handle_.get(), nullptr, &viewport, &ink, &logical, nullptr);
+    w = ink.x + ink.width;
+    h = ink.y + ink.height;
+  }
+  docWidth_ = w;
+  docHeight_ = h;
+  while (rsvg_handle_has_sub(handle_.get(), layerId(frameCount_ + 1).c_str())) ++frameCount_;
+  bounds_.resize(frameCount_ + 1);
+  textBoxes_ = findTextBoxes(source);
+}
+
+SvgSymbol::~SvgSymbol() = default;
+
+std::string SvgSymbol::layerId(int frame) const { return "#frame" + std::to_string(frame); }
+
+Rect SvgSymbol::frameBounds(int frame) const {
+  if (frame < 1 || frame > frameCount_) frame = 0;
+  auto& cached = bounds_[frame];
+  if (!cached) {
+    RsvgRectangle viewport{0, 0, docWidth_, docHeight_};
+    RsvgRectangle ink{}, logical{};
+    std::string id = frame ? layerId(frame) : std::string();
+    if (rsvg_handle_get_geometry_for_layer(handle_.get(), frame ? id.c_str() : nullptr, &viewport,
+                                           &ink, &logical, nullptr)) {
+      cached = Rect{tidy(ink.x), tidy(ink.y), tidy(ink.width), tidy(ink.height)};
+    } else {
+      cached = Rect{};
+    }
+  }
+  return *cached;
+}
+
+void SvgSymbol::draw(cairo_t* cr, int frame) const {
+  RsvgRectangle viewport{0, 0, docWidth_, docHeight_};
+  if (frame >= 1 && frame <= frameCount_) {
+    rsvg_handle_render_layer(handle_.get(), cr, layerId(frame).c_str(), &viewport, nullptr);
+  } else {
+    rsvg_handle_render_document(handle_.get(), cr, &viewport, nullptr);
+  }
+}
+
+std::vector<SvgTextBox> SvgSymbol::textBoxes(int frame) const {
+  auto it = textBoxes_.find(frame);
+  return it == textBoxes_.end() ? std::vector<SvgTextBox>{} : it->second;
+}
