@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?release or test}
 case "$kind" in
-  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DONDRIX_TESTS=OFF) ;;
   test) dir="$root/build/test"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRIX_SANITIZE=ON -DONDRIX_WERROR=ON) ;;
   *) echo "usage: tools/build.sh release|test" >&2; exit 2 ;;
 esac
@@ -19,7 +19,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   fi
 fi
 if ! cmake --build "$dir" -j "$(nproc)" >"$log" 2>&1; then
-  grep -E 'error|Error' "$log" | head -n 40 >&2 || true
+  grep -E 'error:|Error [0-9]|undefined reference' "$log" | head -n 40 >&2 || true
   echo "ondrix: the $kind build failed (log: $log)" >&2
   exit 1
 fi

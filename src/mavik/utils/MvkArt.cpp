@@ -18,9 +18,9 @@ std::string MvkArt::formatNumber(double v) {
   char buf[64];
   auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (result.ec != std::errc()) return std::to_string(v);
-  std::string s(buf, result.ptr);
-  if (s == "-0") s = "0";
-  return s;
+  const char* first = buf;
+  if (result.ptr - buf == 2 && buf[0] == '-' && buf[1] == '0') ++first;  // -0 keys as 0
+  return std::string(first, static_cast<size_t>(result.ptr - first));
 }
 
 std::string MvkArt::cacheKey(const std::string& symbolName, double effectiveScale, int frame,

@@ -3,9 +3,9 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,10 +15,22 @@ namespace {
 // is far below a pixel at any scale the game uses.
 double tidy(double v) { return std::round(v * 1000.0) / 1000.0; }
 
+// The value of name="..." in one tag, or "".
 std::string attribute(const std::string& tag, const std::string& name) {
-  std::regex re("\\s" + name + "\\s*=\\s*\"([^\"]*)\"");
-  std::smatch m;
-  return std::regex_search(tag, m, re) ? m[1].str() : std::string();
+  size_t at = 0;
+  while ((at = tag.find(name, at)) != std::string::npos) {
+    bool starts = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    size_t p = at + name.size();
+    while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+    if (starts && p < tag.size() && tag[p] == '=') {
+      size_t open = tag.find('"', p);
+      size_t close = open == std::string::npos ? open : tag.find('"', open + 1);
+      if (close == std::string::npos) return {};
+      return tag.substr(open + 1, close - open - 1);
+    }
+    at = p;
+  }
+  return {};
 }
 
 double number(const std::string& s, double fallback) {
@@ -42,17 +54,27 @@ unsigned hexColor(const std::string& s) {
 // Text boxes by frame: a box belongs to the last frame group opened before it.
 std::map<int, std::vector<SvgTextBox>> findTextBoxes(const std::string& source) {
   std::map<int, std::vector<SvgTextBox>> found;
-  std::regex tagRe("<(g|rect)\\b[^>]*>");
-  std::regex frameRe("\\sid\\s*=\\s*\"frame([0-9]+)\"");
   int frame = 0;
-  for (std::sregex_iterator it(source.begin(), source.end(), tagRe), end; it != end; ++it) {
-    std::string tag = it->str();
-    std::smatch m;
-    if ((*it)[1] == "g") {
-      if (std::regex_search(tag, m, frameRe)) frame = std::stoi(m[1].str());
+  for (size_t open = source.find('<'); open != std::string::npos;
+       open = source.find('<', open + 1)) {
+    size_t close = source.find('>', open);
+    if (close == std::string::npos) break;
+    std::string tag = source.substr(open, close - open + 1);
+    auto named = [&](const char* kind) {
+      size_t n = std::char_traits<char>::length(kind);
+      return tag.compare(1, n, kind) == 0 && tag.size() > n + 1 &&
+             (std::isspace(static_cast<unsigned char>(tag[n + 1])) || tag[n + 1] == '>' ||
+              tag[n + 1] == '/');
+    };
+    if (named("g")) {
+      std::string id = attribute(tag, "id");
+      if (id.rfind("frame", 0) == 0 && id.size() > 5 && id.size() < 12 &&
+          id.find_first_not_of("0123456789", 5) == std::string::npos) {
+        frame = std::stoi(id.substr(5));
+      }
       continue;
     }
-    if (tag.find("data-text") == std::string::npos) continue;
+    if (!named("rect") || tag.find("data-text") == std::string::npos) continue;
     SvgTextBox box;
     box.id = attribute(tag, "id");
     box.box = {number(attribute(tag, "x"), 0), number(attribute(tag, "y"), 0),

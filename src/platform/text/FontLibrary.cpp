@@ -14,7 +14,11 @@ void FontLibrary::ConfigDeleter::operator()(FcConfig* c) const {
 }
 
 void FontLibrary::MapDeleter::operator()(PangoFontMap* m) const {
-  if (m) g_object_unref(m);
+  if (!m) return;
+  // Drops the fonts and font sets the map keeps, which hold on to the map
+  // and to our fontconfig.
+  pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(m));
+  g_object_unref(m);
 }
 
 FontLibrary& FontLibrary::carried() {

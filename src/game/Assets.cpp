@@ -1,0 +1,37 @@
+#include "game/Assets.h"
+
+#include <memory>
+
+#include "platform/DataDir.h"
+
+const Assets::CueClip Assets::CUES[18] = {
+    {"sndBGM", "SndBGM2"},
+    {"sndMergeOK_1", "DM_CGS_32"},
+    {"sndMergeOK_2", "DM_CGS_32_5"},
+    {"sndMergeOK_3", "DM_CGS_32_10"},
+    {"sndMergeOK_4", "DM_CGS_32_15"},
+    {"sndMergeOK_5", "DM_CGS_32_20"},
+    {"sndMergeOK_6", "DM_CGS_32_25"},
+    {"sndMergeOK_7", "DM_CGS_32_30"},
+    {"sndMergeOK_8", "DM_CGS_32_35"},
+    {"sndMergeOK_9", "DM_CGS_32_40"},
+    {"sndMergeOK_10", "DM_CGS_32_45"},
+    {"sndExplosion", "SndMergeTen2"},
+    {"sndShineAllTiles", "SndShineAllTiles0"},
+    {"sndJokerShuffle", "SndJokerShuffle1"},
+    {"sndJingleWin", "SndJingleWin4"},
+    {"sndJingleLose", "SndJingleLose2"},
+    {"sndButtonPressed", "SndButtonPressed1"},
+    {"sndCoinsLong", "SndCoinsLong"},
+};
+
+SoundGroup& Assets::sfxGroup() {
+  static std::unique_ptr<SoundGroup> group;
+  if (!group) {
+    group = std::make_unique<SoundGroup>("SFX");
+    // A clip that is missing or unreadable leaves its cue silent; the game goes on.
+    for (const CueClip& c : CUES)
+      group->registerClip(c.cue, DataDir::path(std::string("sounds/") + c.clip + ".ogg"));
+  }
+  return *group;
+}

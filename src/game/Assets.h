@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/sound/SoundGroup.h"
+
+// What the game carries besides its art: the sound cues, in one group that
+// the music and every effect share, so muting or pausing it acts on all.
+class Assets {
+ public:
+  // The group "SFX", with every cue registered on first use.
+  static SoundGroup& sfxGroup();
+
+  // The cue a merge plays for the target's new value (1–10).
+  static std::string mergeCue(int value) { return "sndMergeOK_" + std::to_string(value); }
+
+  struct CueClip {
+    const char* cue;
+    const char* clip;
+  };
+  static const CueClip CUES[18];
+};

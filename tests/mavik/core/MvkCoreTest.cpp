@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "mavik/core/MvkClip.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/core/MvkScreen.h"
+#include "support/Headless.h"
+
+namespace {
+
+// A screen that records what happens to it.
+struct ProbeScreen : MvkScreen {
+  int initialized = 0, updates = 0, disposed = 0;
+  std::vector<std::string>* log = nullptr;
+  void initialize() override {
+    MvkScreen::initialize();
+    ++initialized;
+    if (log) log->push_back("init");
+  }
+  void update() override {
+    MvkScreen::update();
+    ++updates;
+  }
+  void dispose() override {
+    ++disposed;
+    if (log) log->push_back("dispose");
+    MvkScreen::dispose();
+  }
+};
+
+// A clip that counts its steps.
+struct CountingClip : MvkClip {
+  int steps = 0;
+  void update() override { ++steps; }
+};
+
+TEST(MvkCore, ScaleAndOffsetsForEachDevice) {
+  struct Case {
+    int w, h;
+    double scale, xOffset, yOffset;
+  };
+  for (auto c : {Case{540, 960, 1.125, 0, 30}, Case{600, 800, 1, 60, 0}, Case{480, 800, 1, 0, 0},
+                 Case{1080, 1920, 2.25, 0, 60}, Case{1536, 2048, 2.56, 153.6, 0}}) {
+    Headless h(c.w, c.h);
+    EXPECT_DOUBLE_EQ(MvkCore::scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(MvkCore::actualScreenRatio, double(c.w) / c.h);
+    EXPECT_DOUBLE_EQ(MvkCore::referenceScreenRatio, 0.6);
+    EXPECT_EQ(MvkCore::stage, &h.stage());
+    auto screen = std::make_shared<ProbeScreen>();
+    MvkCore::switchToScreen(screen);
+    EXPECT_DOUBLE_EQ(screen->xOffset, c.xOffset) << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(screen->yOffset, c.yOffset) << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(screen->x, c.xOffset);
+    EXPECT_DOUBLE_EQ(screen->y, c.yOffset);
+  }
+}
+
+TEST(MvkCore, SwitchingUnloadsTheOldScreenBeforeTheNewOneBuilds) {
+  Headless h;
+  std::vector<std::string> log;
+  auto first = std::make_shared<ProbeScreen>();
+  auto second = std::make_shared<ProbeScreen>();
+  first->log = second->log = &log;
+  MvkCore::switchToScreen(first);
+  MvkCore::switchToScreen(second);
+  EXPECT_EQ(log, (std::vector<std::string>{"init", "dispose", "init"}));
+  EXPECT_EQ(first->parent(), nullptr);
+  EXPECT_EQ(second->parent(), &h.stage());
+  EXPECT_EQ(MvkCore::currentScreen, second);
+  EXPECT_EQ(h.stage().getChildIndex(second.get()), 1);  // above the core's root node
+}
+
+TEST(MvkCore, SwitchingWithoutAStageIsAnArgumentError) {
+  Headless h(480, 800, false);  // no core attached: no display root known
+  try {
+    MvkCore::switchToScreen(std::make_shared<ProbeScreen>());
+    FAIL() << "no error";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Can not add Screen to null stage");
+  }
+}
+
+TEST(MvkCore, TheTickUpdatesTheScreenAndItsPlayingClips) {
+  Headless h;
+  auto screen = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(screen);
+  auto playing = std::make_shared<CountingClip>();
+  auto stopped = std::make_shared<CountingClip>();
+  playing->play();
+  MvkCore::registerAnimatedClip(playing);
+  MvkCore::registerAnimatedClip(playing);  // twice: still advanced once a tick
+  MvkCore::registerAnimatedClip(stopped);
+  h.harness->frames(3);
+  EXPECT_EQ(screen->updates, 3);
+  EXPECT_EQ(playing->steps, 3);
+  EXPECT_EQ(stopped->steps, 0);
+
+  MvkCore::pauseAll();
+  h.harness->frames(5);
+  EXPECT_EQ(screen->updates, 3);
+  EXPECT_EQ(playing->steps, 3);
+  MvkCore::unpauseAll();
+  MvkCore::unpauseAll();  // resuming twice changes nothing more
+  h.harness->frames(1);
+  EXPECT_EQ(screen->updates, 4);
+  EXPECT_EQ(playing->steps, 4);
+}
+
+TEST(MvkCore, ClipsRegisteredBeforeASwitchAreDropped) {
+  Headless h;
+  MvkCore::switchToScreen(std::make_shared<ProbeScreen>());
+  auto early = std::make_shared<CountingClip>();
+  MvkCore::registerAnimatedClip(early);  // e.g. by the next screen's constructor
+  struct Registering : ProbeScreen {
+    std::shared_ptr<CountingClip> clip = std::make_shared<CountingClip>();
+    void initialize() override {
+      ProbeScreen::initialize();
+      MvkCore::registerAnimatedClip(clip);
+    }
+  };
+  auto next = std::make_shared<Registering>();
+  MvkCore::switchToScreen(next);
+  ASSERT_EQ(MvkCore::clips.size(), 1u);
+  EXPECT_EQ(MvkCore::clips[0], next->clip);
+}
+
+TEST(MvkCore, UnregisteringDetachesOnlyWhenAsked) {
+  Headless h;
+  auto holder = Node::create();
+  auto a = std::make_shared<CountingClip>(), b = std::make_shared<CountingClip>();
+  holder->addChild(a);
+  holder->addChild(b);
+  MvkCore::registerAnimatedClip(a);
+  MvkCore::unregisterAnimatedClips(false);
+  EXPECT_TRUE(MvkCore::clips.empty());
+  EXPECT_EQ(a->parent(), holder.get());
+  MvkCore::registerAnimatedClip(b);
+  MvkCore::unregisterAnimatedClips();
+  EXPECT_EQ(b->parent(), nullptr);
+  EXPECT_EQ(a->parent(), holder.get());
+}
+
+TEST(MvkScreen, AlignAgainstTheDeviceEdges) {
+  Headless h(600, 800);  // scale 1, the screen sits at x 60
+  // The background under every screen covers the device, one pixel more.
+  h.stage().addChildAt(BitmapNode::create(solid(601, 801, 0xFF000000)), 0);
+  auto screen = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(screen);
+  auto node = BitmapNode::create(solid(50, 40, 0xFFFFFFFF));
+  screen->addChild(node);
+
+  screen->align(*node, MvkScreen::RIGHT, MvkScreen::BOTTOM, 10, 20);
+  Rect g = node->boundsIn(nullptr);
+  EXPECT_DOUBLE_EQ(g.right(), 600 - 10);
+  EXPECT_DOUBLE_EQ(g.bottom(), 801 - 20);  // from the display root's height
+
+  screen->align(*node, MvkScreen::LEFT, MvkScreen::TOP, 5, 7);
+  g = node->boundsIn(nullptr);
+  EXPECT_DOUBLE_EQ(g.x, 5);
+  EXPECT_DOUBLE_EQ(g.y, 7);
+
+  screen->align(*node, MvkScreen::CENTER, MvkScreen::MIDDLE, 4, -6);
+  g = node->boundsIn(nullptr);
+  EXPECT_DOUBLE_EQ(g.x, (600 - 50) / 2.0 + 4);
+  EXPECT_DOUBLE_EQ(g.y, (800 - 40) / 2.0 - 6);  // from the device screen's height
+
+  node->x = 3, node->y = 9;
+  screen->align(*node, "sideways", MvkScreen::NONE, 100, 100);
+  EXPECT_DOUBLE_EQ(node->x, 3);
+  EXPECT_DOUBLE_EQ(node->y, 9);
+}
+
+TEST(MvkScreen, MarginsAreScaled) {
+  Headless h(1080, 1920);  // scale 2.25, y offset 60
+  auto screen = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(screen);
+  auto node = BitmapNode::create(solid(100, 100, 0xFFFFFFFF));
+  screen->addChild(node);
+  screen->align(*node, MvkScreen::LEFT, MvkScreen::TOP, 10, 10);
+  EXPECT_DOUBLE_EQ(node->x, 22.5);
+  EXPECT_DOUBLE_EQ(node->y, 22.5 - 60);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/Renderer.h"
+#include "support/Headless.h"
+
+namespace {
+
+// Compares straight colours channel by channel, within a tolerance for rounding.
+::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 3) {
+  for (int shift : {24, 16, 8, 0}) {
+    int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+    if (std::abs(g - w) > tol)
+      return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Scene {
+  std::unique_ptr<Renderer> r = Renderer::createSoftware(100, 100);
+  std::shared_ptr<Node> root = Node::create();
+  BitmapPtr draw(uint32_t clear = 0x000000) {
+    r->renderFrame(*root, clear);
+    return r->readOutput();
+  }
+};
+
+TEST(Renderer, PlacesBitmapsByTheirTransform) {
+  Scene s;
+  auto red = BitmapNode::create(solid(10, 10, 0xFFFF0000), false);
+  red->x = 20, red->y = 30, red->scaleX = 2;
+  s.root->addChild(red);
+  auto out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(21, 31), 0xFFFF0000));
+  EXPECT_TRUE(near(out->straightPixel(39, 39), 0xFFFF0000));
+  EXPECT_TRUE(near(out->straightPixel(41, 35), 0xFF000000));  // past the scaled width
+  EXPECT_TRUE(near(out->straightPixel(25, 41), 0xFF000000));
+
+  red->scaleX = -2;  // a mirrored copy extends to the left of its origin
+  out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(5, 35), 0xFFFF0000));
+  EXPECT_TRUE(near(out->straightPixel(25, 35), 0xFF000000));
+}
+
+TEST(Renderer, RotatedQuadsAreExactAffine) {
+  Scene s;
+  auto bar = BitmapNode::create(solid(40, 10, 0xFF00FF00), false);
+  bar->x = 50, bar->y = 10, bar->rotation = 90;  // now runs down from (50, 10), to the left of x 50
+  s.root->addChild(bar);
+  auto out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(45, 30), 0xFF00FF00));
+  EXPECT_TRUE(near(out->straightPixel(55, 30), 0xFF000000));
+  EXPECT_TRUE(near(out->straightPixel(45, 55), 0xFF000000));
+  EXPECT_EQ(s.r->quadsDrawn(), 1);
+}
+
+TEST(Renderer, AlphaAndColourMultipliersCompose) {
+  Scene s;
+  auto holder = Node::create();
+  holder->alpha = 0.5;
+  auto white = BitmapNode::create(solid(10, 10, 0xFFFFFFFF));
+  white->colorTransform.greenMultiplier = 0;  // magenta
+  holder->addChild(white);
+  s.root->addChild(holder);
+  auto out = s.draw(0x000000);
+  EXPECT_TRUE(near(out->straightPixel(5, 5), 0xFF800080));
+  holder->visible = false;
+  out = s.draw(0x000000);
+  EXPECT_TRUE(near(out->straightPixel(5, 5), 0xFF000000));
+}
+
+TEST(Renderer, OffsetsWashTowardsAColour) {
+  Scene s;
+  auto blue = BitmapNode::create(solid(10, 10, 0xFF0000FF));
+  ColorTransform wash;  // halfway to white
+  wash.redMultiplier = wash.greenMultiplier = wash.blueMultiplier = 0.5;
+  wash.redOffset = wash.greenOffset = wash.blueOffset = 127.5;
+  blue->colorTransform = wash;
+  s.root->addChild(blue);
+  auto silhouette = BitmapNode::create(solid(10, 10, 0x80FFFFFF));
+  silhouette->x = 20;
+  silhouette->colorTransform = ColorTransform::fromColor(0xFF8000);
+  s.root->addChild(silhouette);
+  auto out = s.draw(0x000000);
+  EXPECT_TRUE(near(out->straightPixel(5, 5), 0xFF8080FF));
+  // Only where there is content: half covered, so half the orange over black.
+  EXPECT_TRUE(near(out->straightPixel(25, 5), 0xFF804000));
+  EXPECT_TRUE(near(out->straightPixel(35, 5), 0xFF000000));
+}
+
+TEST(Renderer, MultiplyBlending) {
+  Scene s;
+  auto base = BitmapNode::create(solid(20, 20, 0xFF80FF40));
+  auto tint = BitmapNode::create(solid(10, 10, 0xFFFF8000));
+  tint->blendMode = BlendMode::Multiply;
+  auto halfTint = BitmapNode::create(solid(10, 10, 0x80000000));  // black at half alpha
+  halfTint->x = 10;
+  halfTint->blendMode = BlendMode::Multiply;
+  s.root->addChild(base);
+  s.root->addChild(tint);
+  s.root->addChild(halfTint);
+  auto out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(5, 5), 0xFF808000));
+  EXPECT_TRUE(near(out->straightPixel(15, 5), 0xFF408020));  // halfway to black
+  EXPECT_TRUE(near(out->straightPixel(5, 15), 0xFF80FF40));  // untouched
+}
+
+TEST(Renderer, ClipRectanglesNest) {
+  Scene s;
+  auto outer = Node::create();
+  outer->clipRect = Rect{0, 0, 50, 50};
+  auto inner = Node::create();
+  inner->x = 20;
+  inner->clipRect = Rect{0, 0, 50, 10};  // 20..70 wide in stage space, cut to 20..50
+  auto fill = BitmapNode::create(solid(100, 100, 0xFFFFFFFF));
+  fill->x = -20;
+  inner->addChild(fill);
+  outer->addChild(inner);
+  s.root->addChild(outer);
+  auto out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(25, 5), 0xFFFFFFFF));
+  EXPECT_TRUE(near(out->straightPixel(45, 5), 0xFFFFFFFF));
+  EXPECT_TRUE(near(out->straightPixel(55, 5), 0xFF000000));
+  EXPECT_TRUE(near(out->straightPixel(10, 5), 0xFF000000));
+  EXPECT_TRUE(near(out->straightPixel(25, 15), 0xFF000000));
+}
+
+TEST(Renderer, ChangedBitmapsAreUploadedAgain) {
+  Scene s;
+  auto bmp = solid(10, 10, 0xFFFF0000);
+  s.root->addChild(BitmapNode::create(bmp));
+  EXPECT_TRUE(near(s.draw()->straightPixel(5, 5), 0xFFFF0000));
+  bmp->fill(Bitmap::premultiply(0xFF0000FF));
+  EXPECT_TRUE(near(s.draw()->straightPixel(5, 5), 0xFF0000FF));
+}
+
+TEST(Renderer, DrawsANodeIntoABitmapThroughATransform) {
+  Scene s;
+  auto group = Node::create();
+  group->x = 500;      // its own transform is replaced by the given one
+  group->alpha = 0.1;  // and its own alpha does not apply
+  auto a = BitmapNode::create(solid(10, 10, 0xFFFF0000));
+  auto b = BitmapNode::create(solid(10, 10, 0x800000FF));
+  b->x = 10;
+  group->addChild(a);
+  group->addChild(b);
+  auto target = Bitmap::create(40, 20);
+  target->fillRect({30, 0, 10, 20}, Bitmap::premultiply(0xFF00FF00));  // kept beneath
+  s.r->drawToBitmap(*group, *target, Matrix::scaling(2, 1));
+  EXPECT_TRUE(near(target->straightPixel(5, 5), 0xFFFF0000));
+  EXPECT_TRUE(near(target->straightPixel(19, 5), 0xFFFF0000));
+  EXPECT_TRUE(near(target->straightPixel(25, 5), 0x800000FF));  // alpha kept in the bitmap
+  EXPECT_TRUE(near(target->straightPixel(35, 5), 0xFF007F80));  // blended over what was there
+  EXPECT_TRUE(near(target->straightPixel(5, 15), 0x00000000, 0));
+  // The screen is untouched by offscreen drawing.
+  s.root->addChild(BitmapNode::create(solid(5, 5, 0xFFFFFFFF)));
+  EXPECT_TRUE(near(s.draw()->straightPixel(2, 2), 0xFFFFFFFF));
+}
+
+TEST(Renderer, FreedBitmapsReleaseTheirTextures) {
+  Scene s;
+  auto node = BitmapNode::create(solid(10, 10, 0xFFFF0000));
+  s.root->addChild(node);
+  s.draw();
+  node->bitmap = solid(10, 10, 0xFF00FF00);  // the old bitmap is freed here
+  EXPECT_TRUE(near(s.draw()->straightPixel(5, 5), 0xFF00FF00));
+}
+
+TEST(Bitmap, PixelOperations) {
+  auto b = Bitmap::create(4, 4);
+  b->fill(Bitmap::premultiply(0x80FF0000));
+  EXPECT_TRUE(near(b->straightPixel(1, 1), 0x80FF0000, 2));
+  EXPECT_EQ(b->pixel(9, 9), 0u);
+  ColorTransform t = ColorTransform::fromColor(0x00FF00);
+  b->applyColorTransform(t);
+  EXPECT_TRUE(near(b->straightPixel(2, 2), 0x8000FF00, 2));
+  auto c = Bitmap::create(4, 4);
+  c->copyPixels(*b, {0, 0, 2, 2}, {3, 3});  // clipped to the target
+  EXPECT_EQ(c->pixel(3, 3), b->pixel(0, 0));
+  EXPECT_EQ(c->pixel(2, 2), 0u);
+  uint64_t v = c->version();
+  c->setPixel(0, 0, 0xFFFFFFFF);
+  EXPECT_GT(c->version(), v);
+  std::filesystem::create_directories(ONDRIX_TEST_TMP);
+  std::string path = std::string(ONDRIX_TEST_TMP) + "/bitmap.png";
+  EXPECT_TRUE(c->writePng(path));
+  EXPECT_FALSE(c->writePng("/nonexistent-folder/x.png"));
+}
+
+}  // namespace

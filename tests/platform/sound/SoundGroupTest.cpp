@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <thread>
+
+#include "game/Assets.h"
+#include "platform/DataDir.h"
+#include "platform/sound/SoundGroup.h"
+
+namespace {
+
+// The dummy audio driver mixes in real time; these tests wait for it a little.
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string clip(const std::string& name) { return DataDir::path("sounds/" + name + ".ogg"); }
+
+struct SoundTest : ::testing::Test {
+  SoundGroup group{"test"};
+  void SetUp() override {
+    if (!SoundGroup::deviceOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    ASSERT_TRUE(group.registerClip("music", clip("SndBGM2")));
+    ASSERT_TRUE(group.registerClip("click", clip("SndButtonPressed1")));
+  }
+};
+
+TEST_F(SoundTest, ReplayingACueRestartsIt) {
+  group.play("music", 0.3, 0, -1);
+  pause(300);
+  double before = group.positionMs("music");
+  EXPECT_GT(before, 50);
+  group.play("music", 0.3, 0, -1);
+  EXPECT_LT(group.positionMs("music"), before);  // back at the start, one voice only
+  EXPECT_TRUE(group.isPlaying("music"));
+}
+
+TEST_F(SoundTest, StartPositionAndVolume) {
+  group.play("music", 2.0, 10000, 0);  // volume clamped to 1
+  EXPECT_EQ(group.channelVolume("music"), 128);
+  EXPECT_GE(group.positionMs("music"), 10000);
+  group.play("click", -1);
+  EXPECT_EQ(group.channelVolume("click"), 0);
+  group.play("click", 1, 1e9);  // starts past the end: nothing plays
+  EXPECT_FALSE(group.isPlaying("click"));
+}
+
+TEST_F(SoundTest, MuteSilencesPlayingAndLaterSoundsAndRestoresVolumes) {
+  group.play("music", 0.3, 0, -1);
+  group.setMute(true);
+  EXPECT_EQ(group.channelVolume("music"), 0);
+  group.play("click", 1);
+  EXPECT_EQ(group.channelVolume("click"), 0);
+  EXPECT_TRUE(group.isPlaying("music"));  // muting does not stop the music
+  group.setMute(false);
+  EXPECT_EQ(group.channelVolume("music"), 38);  // 0.3 of full volume
+  EXPECT_EQ(group.channelVolume("click"), 128);
+}
+
+TEST_F(SoundTest, PauseAllResumesWhereEachStoodAndLeavesEndedSoundsEnded) {
+  group.play("click", 1);
+  group.play("music", 0.3, 0, -1);
+  pause(400);  // the 0.12 s click has ended by now
+  ASSERT_FALSE(group.isPlaying("click"));
+  group.pauseAll();
+  double at = group.positionMs("music");
+  EXPECT_TRUE(group.isPaused("music"));
+  pause(200);
+  EXPECT_NEAR(group.positionMs("music"), at, 1e-9);  // nothing moves while paused
+  group.resumeAll();
+  EXPECT_FALSE(group.isPaused("music"));
+  EXPECT_FALSE(group.isPlaying("click"));  // not played again
+  pause(200);
+  EXPECT_GT(group.positionMs("music"), at);  // going on from where it stood
+}
+
+TEST(SoundGroupWithoutDevice, EveryCallIsHarmless) {
+  // A group whose clips could not be read behaves like a machine without sound.
+  SoundGroup g("quiet");
+  EXPECT_FALSE(g.registerClip("x", "/nonexistent/x.ogg"));
+  g.play("x");
+  g.play("never-registered", 1, 5, -1);
+  g.setMute(true);
+  g.pauseAll();
+  g.resumeAll();
+  EXPECT_FALSE(g.isPlaying("x"));
+  EXPECT_EQ(g.positionMs("x"), 0);
+}
+
+// The clips, measured as a listener would judge them.
+TEST(SoundClips, EveryCueHasAClipThatSoundsRight) {
+  if (!SoundGroup::deviceOpen()) {
+    SoundGroup probe("probe");
+    if (!SoundGroup::deviceOpen()) GTEST_SKIP() << "no audio device";
+  }
+  SoundGroup& sfx = Assets::sfxGroup();
+  for (const auto& c : Assets::CUES) {
+    SCOPED_TRACE(c.cue);
+    ASSERT_TRUE(sfx.hasCue(c.cue));
+    size_t n = 0;
+    const short* s = sfx.samples(c.cue, n);
+    ASSERT_NE(s, nullptr);
+    double peak = 0, sum = 0;
+    for (size_t k = 0; k < n; ++k) {
+      peak = std::max(peak, std::abs(s[k] / 32768.0));
+      sum += (s[k] / 32768.0) * (s[k] / 32768.0);
+    }
+    double rmsDb = 20 * std::log10(std::sqrt(sum / n));
+    EXPECT_LT(peak, 0.99);  // no clipping
+    EXPECT_GT(rmsDb, -26);  // clearly audible
+    EXPECT_LT(rmsDb, -8);   // and not blaring
+    double ms = sfx.durationMs(c.cue);
+    if (std::string(c.cue) == "sndBGM") {
+      EXPECT_GE(ms, 30000);
+      // The loop seam: the last samples run into the first without a jump.
+      int channels = 2;
+      double end = s[n - channels] / 32768.0, start = s[0] / 32768.0;
+      EXPECT_LT(std::abs(end - start), 0.08);
+    } else {
+      EXPECT_GT(ms, 80);
+      EXPECT_LT(ms, 3000);
+    }
+  }
+  EXPECT_EQ(Assets::mergeCue(3), "sndMergeOK_3");
+}
+
+}  // namespace
