@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mavik/text/HtmlToPango.h"
+#include "platform/text/FontLibrary.h"
 
 namespace {
 
@@ -51,24 +52,11 @@ GObjectPtr<PangoContext> makeContext(PangoFontMap* map) {
   return ctx;
 }
 
+// The game's fonts, and the device's for everything else.
 struct FontMaps {
   GObjectPtr<PangoFontMap> deviceMap{pango_cairo_font_map_new()};
-  GObjectPtr<PangoContext> game = makeContext(pango_cairo_font_map_get_default());
+  GObjectPtr<PangoContext> game = makeContext(FontLibrary::carried().fontMap());
   GObjectPtr<PangoContext> device = makeContext(deviceMap.get());
-  std::vector<std::string> gameFamilies;
-
-  FontMaps() {
-    PangoFontFamily** families = nullptr;
-    int n = 0;
-    pango_font_map_list_families(pango_context_get_font_map(game.get()), &families, &n);
-    for (int i = 0; i < n; ++i) gameFamilies.emplace_back(pango_font_family_get_name(families[i]));
-    g_free(families);
-  }
-  // The default map is Pango's own; handing it back frees its caches.
-  ~FontMaps() {
-    game.reset();
-    pango_cairo_font_map_set_default(nullptr);
-  }
 };
 
 FontMaps& fontMaps() {
@@ -90,7 +78,7 @@ TextRenderer::TextRenderer() : layout_(std::make_unique<LayoutRef>()) {}
 TextRenderer::~TextRenderer() = default;
 
 bool TextRenderer::isGameFont(const std::string& family) {
-  auto& names = fontMaps().gameFamilies;
+  auto& names = FontLibrary::carried().families();
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& n) { return sameFamily(n, family); });
 }
@@ -182,17 +170,7 @@ void TextRenderer::draw(cairo_t* cr, double x, double y) const {
 }
 
 int TextRenderer::missingGlyphs() const {
-  if (!layout_->layout) return 0;
-  int missing = 0;
-  PangoLayoutIter* it = pango_layout_get_iter(layout_->layout.get());
-  do {
-    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
-    if (!run) continue;
-    for (int i = 0; i < run->glyphs->num_glyphs; ++i)
-      if (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++missing;
-  } while (pango_layout_iter_next_run(it));
-  pango_layout_iter_free(it);
-  return missing;
+  return layout_->layout ? pango_layout_get_unknown_glyphs_count(layout_->layout.get()) : 0;
 }
 
 std::vector<std::string> TextRenderer::familiesUsed() const {
