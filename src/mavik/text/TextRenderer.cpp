@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "mavik/text/HtmlToPango.h"
 #include "platform/text/FontLibrary.h"
@@ -62,6 +64,28 @@ struct FontMaps {
 FontMaps& fontMaps() {
   static FontMaps maps;
   return maps;
+}
+
+// Lines are at least this many times the font size high, so that a font
+// whose line box hugs its letters still leaves room for an outline.
+constexpr double MIN_LINE_HEIGHT = 1.2;
+
+// The factor that brings a font's line height up to MIN_LINE_HEIGHT, by font.
+double lineHeightFactor(PangoContext* ctx, const PangoFontDescription* desc) {
+  static std::map<std::tuple<PangoContext*, std::string, int, int>, double> known;
+  auto key = std::make_tuple(ctx, std::string(pango_font_description_get_family(desc)),
+                             int(pango_font_description_get_weight(desc)),
+                             int(pango_font_description_get_style(desc)));
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  FontDescriptionPtr probe(pango_font_description_copy(desc));
+  pango_font_description_set_absolute_size(probe.get(), 100 * PANGO_SCALE);
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, probe.get(), nullptr);
+  double line = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) /
+                PANGO_SCALE / 100;
+  pango_font_metrics_unref(m);
+  double factor = line > 0 && line < MIN_LINE_HEIGHT ? MIN_LINE_HEIGHT / line : 1;
+  known.emplace(key, factor);
+  return factor;
 }
 
 bool sameFamily(const std::string& a, const std::string& b) {
@@ -139,6 +163,8 @@ void TextRenderer::apply(PangoContext* ctx, const std::string& rawText, const Te
     pango_attr_list_insert_before(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (!format.kerning)
     pango_attr_list_insert_before(attrs.get(), pango_attr_font_features_new("kern 0"));
+  if (double f = lineHeightFactor(ctx, desc.get()); f != 1)
+    pango_attr_list_insert_before(attrs.get(), pango_attr_line_height_new(f));
   pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
   pango_layout_set_attributes(layout, attrs.get());
 
