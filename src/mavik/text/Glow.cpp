@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/display/Bitmap.h"
@@ -22,56 +23,70 @@ struct Box {
   }
 };
 
-void horizontalPass(float* line, int n, const Box& box, std::vector<float>& prefix) {
-  prefix.resize(n + 1);
-  prefix[0] = 0;
-  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + line[i];
-  for (int i = 0; i < n; ++i) {
-    int lo = std::max(0, i - box.whole), hi = std::min(n, i + box.whole + 1);
-    float sum = prefix[hi] - prefix[lo];
-    if (box.frac > 0) {
-      int l = i - box.whole - 1, r = i + box.whole + 1;
-      sum += box.frac *
-             ((l >= 0 ? prefix[l + 1] - prefix[l] : 0) + (r < n ? prefix[r + 1] - prefix[r] : 0));
+// One box-blur pass down every column at once, from src into dst: a
+// running sum per column, so the work is a few vector operations per pixel
+// whatever the box. Rows outside the plane count as zeros.
+struct Scratch {
+  std::vector<float> tmp, acc, zero, transposed;
+};
+
+void columnPass(const float* src, float* dst, int w, int h, const Box& box, Scratch& k) {
+  k.acc.assign(w, 0.f);
+  k.zero.assign(w, 0.f);
+  float* acc = k.acc.data();
+  const float* zero = k.zero.data();
+  auto row = [&](int y) { return y < 0 || y >= h ? zero : src + size_t(y) * w; };
+  int r = box.whole;
+  for (int y = 0; y < std::min(r, h); ++y) {
+    const float* in = row(y);
+    for (int x = 0; x < w; ++x) acc[x] += in[x];
+  }
+  const float frac = box.frac, norm = box.norm;
+  for (int y = 0; y < h; ++y) {
+    const float *in = row(y + r), *gone = row(y - r - 1);
+    const float *before = row(y - r - 1), *after = row(y + r + 1);
+    float* out = dst + size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      acc[x] += in[x] - gone[x];
+      out[x] = (acc[x] + frac * (before[x] + after[x])) * norm;
     }
-    line[i] = sum * box.norm;
   }
 }
 
-// Row by row, so that memory is read in order.
-void verticalPass(float* plane, int w, int h, const Box& box, std::vector<float>& prefix) {
-  prefix.assign(size_t(h + 1) * w, 0.f);
-  for (int y = 0; y < h; ++y) {
-    const float* src = plane + size_t(y) * w;
-    const float* up = prefix.data() + size_t(y) * w;
-    float* dst = prefix.data() + size_t(y + 1) * w;
-    for (int x = 0; x < w; ++x) dst[x] = up[x] + src[x];
-  }
-  auto row = [&](int y) { return prefix.data() + size_t(y) * w; };
-  for (int y = 0; y < h; ++y) {
-    int lo = std::max(0, y - box.whole), hi = std::min(h, y + box.whole + 1);
-    int l = y - box.whole - 1, r = y + box.whole + 1;
-    const float *pl = row(lo), *ph = row(hi);
-    float* out = plane + size_t(y) * w;
-    for (int x = 0; x < w; ++x) out[x] = ph[x] - pl[x];
-    if (box.frac > 0) {
-      if (l >= 0)
-        for (int x = 0; x < w; ++x) out[x] += box.frac * (row(l + 1)[x] - row(l)[x]);
-      if (r < h)
-        for (int x = 0; x < w; ++x) out[x] += box.frac * (row(r + 1)[x] - row(r)[x]);
-    }
-    for (int x = 0; x < w; ++x) out[x] *= box.norm;
-  }
-}
-
-void blur(std::vector<float>& plane, int w, int h, double blurX, double blurY, int passes) {
-  std::vector<float> prefix;
-  Box bx(blurX), by(blurY);
+// Runs the passes, ping-ponging between plane and the scratch plane; the
+// result ends in plane.
+void columnPasses(float* plane, int w, int h, const Box& box, int passes, Scratch& k) {
+  k.tmp.resize(size_t(w) * h);
+  float *a = plane, *b = k.tmp.data();
   for (int p = 0; p < passes; ++p) {
-    if (blurX > 1)
-      for (int y = 0; y < h; ++y) horizontalPass(plane.data() + size_t(y) * w, w, bx, prefix);
-    if (blurY > 1) verticalPass(plane.data(), w, h, by, prefix);
+    columnPass(a, b, w, h, box, k);
+    std::swap(a, b);
   }
+  if (a != plane) std::copy(a, a + size_t(w) * h, plane);
+}
+
+// In tiles, so that both sides are read and written a cache line at a time.
+void transpose(const float* in, float* out, int w, int h) {
+  constexpr int T = 16;
+  for (int y0 = 0; y0 < h; y0 += T)
+    for (int x0 = 0; x0 < w; x0 += T) {
+      int y1 = std::min(h, y0 + T), x1 = std::min(w, x0 + T);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) out[size_t(x) * h + y] = in[size_t(y) * w + x];
+    }
+}
+
+// Box blurs commute: all horizontal passes (as column passes of the
+// transposed plane), then all vertical ones.
+void blur(std::vector<float>& plane, int w, int h, double blurX, double blurY, int passes,
+          Scratch& k) {
+  if (blurX > 1) {
+    k.transposed.resize(plane.size());
+    transpose(plane.data(), k.transposed.data(), w, h);
+    columnPasses(k.transposed.data(), h, w, Box(blurX), passes, k);
+    transpose(k.transposed.data(), plane.data(), h, w);
+  }
+  if (blurY > 1) columnPasses(plane.data(), w, h, Box(blurY), passes, k);
 }
 
 }  // namespace
@@ -81,37 +96,48 @@ void Glow::applyTo(Bitmap& bmp) const {
   if (w <= 0 || h <= 0) return;
   uint32_t* px = bmp.data();
   size_t n = size_t(w) * h;
-  std::vector<float> cover(n);
+  // Reused from call to call: labels are redrawn often and are of similar sizes.
+  static Scratch k;
+  static std::vector<float> cover;
+  cover.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    float a = float(px[i] >> 24) / 255.f;
+    float a = float(px[i] >> 24) * (1 / 255.f);
     cover[i] = inner ? 1.f - a : a;
   }
-  blur(cover, w, h, blurX, blurY, std::max(1, quality));
-  float k = static_cast<float>(strength), op = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
-  float cr = float((color >> 16) & 0xFF), cg = float((color >> 8) & 0xFF), cb = float(color & 0xFF);
-  for (size_t i = 0; i < n; ++i) {
-    float g = std::min(1.f, cover[i] * k) * op;
-    if (g <= 0) continue;
-    uint32_t p = px[i];
-    float sa = float(p >> 24), sr = float((p >> 16) & 0xFF), sg = float((p >> 8) & 0xFF),
-          sb = float(p & 0xFF);
-    float a, r, gg, b;
-    if (inner) {
+  blur(cover, w, h, blurX, blurY, std::max(1, quality), k);
+  const float toByte = static_cast<float>(strength * std::clamp(alpha, 0.0, 1.0) * 255);
+  const int32_t top = static_cast<int32_t>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+  const uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  // The glow's opacity in 0..255: the blurred coverage times the strength,
+  // saturating at the glow's own opacity.
+  auto glowAt = [&](size_t i) {
+    int32_t g = static_cast<int32_t>(cover[i] * toByte + 0.5f);
+    g = g < top ? g : top;
+    return uint32_t(g > 0 ? g : 0);
+  };
+  // x / 255 rounded, for x up to 255 × 255.
+  auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+  // Branch-free integer loops, one per kind, so that they vectorise; no
+  // channel can pass 255, as premultiplied colour never exceeds alpha.
+  if (inner) {
+    for (size_t i = 0; i < n; ++i) {
       // Inside the picture only: the glow lies over it, weighted by its coverage.
-      float m = g * (sa / 255.f);
-      a = sa;
-      r = sr * (1 - g) + cr * m;
-      gg = sg * (1 - g) + cg * m;
-      b = sb * (1 - g) + cb * m;
-    } else {
-      float under = g * (1 - sa / 255.f);
-      a = sa + 255.f * under;
-      r = sr + cr * under;
-      gg = sg + cg * under;
-      b = sb + cb * under;
+      uint32_t g = glowAt(i), p = px[i];
+      uint32_t sa = p >> 24, m = div255(g * sa), keep = 255 - g;
+      uint32_t r = div255(((p >> 16) & 0xFF) * keep + cr * m);
+      uint32_t gg = div255(((p >> 8) & 0xFF) * keep + cg * m);
+      uint32_t b = div255((p & 0xFF) * keep + cb * m);
+      px[i] = sa << 24 | r << 16 | gg << 8 | b;
     }
-    auto byte = [](float v) { return uint32_t(std::clamp(v + 0.5f, 0.f, 255.f)); };
-    px[i] = byte(a) << 24 | byte(r) << 16 | byte(gg) << 8 | byte(b);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t g = glowAt(i), p = px[i];
+      uint32_t sa = p >> 24, under = div255(g * (255 - sa));
+      uint32_t r = ((p >> 16) & 0xFF) + div255(cr * under);
+      uint32_t gg = ((p >> 8) & 0xFF) + div255(cg * under);
+      uint32_t b = (p & 0xFF) + div255(cb * under);
+      px[i] = (sa + under) << 24 | r << 16 | gg << 8 | b;
+    }
   }
   bmp.markChanged();
 }
