@@ -6,6 +6,6 @@
 namespace BuildConfig {
 
 // Who made the music, as the help text credits it.
-inline constexpr std::string_view MUSIC_CREDIT = "the Ondrix sound workshop";
+inline constexpr std::string_view MUSIC_CREDIT = "Studio Ondrix";
 
 }  // namespace BuildConfig

@@ -17,7 +17,7 @@
 
 namespace {
 
-const double SHEET_W = 1320, SHEET_H = 1500;  // points
+const double SHEET_W = 1320, SHEET_H = 1780;  // points
 const unsigned BACKDROP = 0x2E5E8C;
 
 BitmapPtr art(const std::string& symbol, int frame = 1) {
@@ -141,6 +141,38 @@ void build(Stage& stage, Node& root) {
     sheet.put(t, 20 + i * 260, y);
   }
 
+  // Glows: the usual outline at 3 and 4 points, a coloured one, an inner one.
+  y += 96;
+  sheet.caption("Glows: outline 3 pt, outline 4 pt, gold 6 pt at 0.9, inner 3 pt", 20, y);
+  y += 26;
+  struct Look {
+    unsigned color;
+    double alpha, blur, strength;
+    bool inner;
+  };
+  const Look looks[] = {{0x000000, 0.7, 3, 100, false},
+                        {0x000000, 0.7, 4, 100, false},
+                        {0xF1C130, 0.9, 6, 3, false},
+                        {0xFF7A00, 1, 4, 1.5, true}};
+  for (int i = 0; i < 4; ++i) {
+    auto t = MvkText::create(0, 0, "Glow 10", "_Heavitas", 30, 0xFFFFFF);
+    t->addGlowFilter(looks[i].color, looks[i].alpha, looks[i].blur * s, looks[i].blur * s,
+                     looks[i].strength, looks[i].inner);
+    sheet.put(t, 20 + i * 200, y);
+  }
+
+  // Wrapped text: the help text in both languages, in the rules font.
+  y += 80;
+  sheet.caption("Wrapped 400 x 330 box, _Station 20 (help text)", 20, y);
+  y += 26;
+  for (int lang : {0, 1}) {
+    auto frame = BitmapNode::create(
+        Bitmap::create(int(400 * s), int(330 * s), Bitmap::premultiply(0x30000000)));
+    sheet.put(frame, 20 + lang * 420, y);
+    auto help = MvkText::create(400, 330, Locale::HELP_POPUP[lang], "_Station", 20, 0xFFFFFF);
+    sheet.put(help, 20 + lang * 420, y);
+  }
+
   // Buttons in their looks; the pressed one is held down by the pointer.
   double bx = 880;
   sheet.caption("Buttons: up, pressed, disabled, selected", bx, 60);
@@ -156,6 +188,9 @@ void build(Stage& stage, Node& root) {
     looks[3]->setSelected(true);
     Point c = looks[1]->localToGlobal({looks[1]->width() / 2, looks[1]->height() / 2});
     if (symbol == std::string("BtnPopupGreen")) stage.pointerDown(c.x, c.y);
+    const char* names[] = {"up", "pressed", "disabled", "selected"};
+    for (int i = 0; i < 4; ++i)
+      sheet.caption(names[i], bx + (i % 2) * 200 + 4, by + (i / 2) * 100 + 82, 12);
     by += 210;
   }
 
@@ -178,7 +213,7 @@ void build(Stage& stage, Node& root) {
   by += 70;
 
   // Progress bars as the score display builds them.
-  sheet.caption("Bars at 0, 0.5 and 1", bx, by);
+  sheet.caption("Bars at 0, 0.5 and 1 (art | plain pieces)", bx, by);
   by += 26;
   for (double p : {0.0, 0.5, 1.0}) {
     auto bar = MvkBar::create(
@@ -191,6 +226,15 @@ void build(Stage& stage, Node& root) {
     auto label = MvkText::create(0, 0, MvkArt::formatNumber(p), "_Heavitas", 20, 0xFFFFFF);
     outline(*label, 3);
     sheet.put(label, bx + 150, by + 6);
+    // The same arithmetic with flat pieces: dark start, green fill, light end.
+    auto flat = [&](int w, unsigned argb) {
+      return Bitmap::create(int(w * s), int(24 * s), Bitmap::premultiply(argb));
+    };
+    auto plain = MvkBar::create(flat(14, 0xFF1E7A32), flat(4, 0xFF58D44A), flat(14, 0xFFC8FF7A),
+                                int(130 * s), int(-1 * s));
+    plain->addBackground(flat(130, 0xFF16213E));
+    plain->setProgress(p);
+    sheet.put(plain, bx + 200, by + 8);
     by += 50;
   }
 
