@@ -100,3 +100,41 @@ TEST(Locale, EveryTextDrawsInTheGameFontWithoutMissingGlyphs) {
     }
   }
 }
+
+TEST(Locale, TheMarkupTextsShowTheirColoursAndSizes) {
+  ScaleGuard g(1);
+  auto html = [](const std::string& s) {
+    return MvkText::create(0, 0, s, "_Heavitas", 24, 0xFFFFFF, false, false, false, true);
+  };
+  auto pixelsOf = [](const Bitmap& b, uint32_t rgb) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+      for (int x = 0; x < b.width(); ++x) {
+        uint32_t p = b.straightPixel(x, y);
+        if ((p >> 24) == 255 && (p & 0xFFFFFF) == rgb) ++n;
+      }
+    return n;
+  };
+  struct Case {
+    const LocaleText* text;
+    uint32_t color;
+  };
+  for (auto c :
+       {Case{&Locale::TUTO_3_DISPLAY_REST, 0x665BF7}, Case{&Locale::TUTO_5_REMOVE_TILE, 0xF1C130},
+        Case{&Locale::TUTO_6_BOOM, 0xF1C130}, Case{&Locale::CONSENT_TERMS, 0x9999FF},
+        Case{&Locale::CONSENT_PRIVACY, 0x9999FF}}) {
+    for (int lang : {0, 1}) {
+      auto t = html((*c.text)[lang]);
+      EXPECT_GT(pixelsOf(*t->bitmap(), c.color), 30) << (*c.text)[lang];
+    }
+  }
+  // The star is drawn 16 points bigger than the text around it.
+  auto star = html(Locale::TUTO_5_REMOVE_TILE[0]);
+  auto flat = MvkText::create(0, 0, "10 = ¼", "_Heavitas", 24, 0xFFFFFF);
+  EXPECT_GT(star->textHeight(), flat->textHeight() * 1.4);
+  // The links are underlined: more ink than the same words without markup.
+  auto link = html(Locale::CONSENT_TERMS[0]);
+  auto words = MvkText::create(0, 0, "terms of service", "_Heavitas", 24, 0xFFFFFF);
+  EXPECT_EQ(link->boxWidth(), words->boxWidth());
+  EXPECT_GT(Ink::of(*link->bitmap()).count, Ink::of(*words->bitmap()).count + 50);
+}
