@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/tools/ArtGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "platform/DataDir.h"
@@ -39,6 +40,10 @@ int fail(const std::string& message, int status) {
 
 }  // namespace
 
+// Under LeakSanitizer: fontconfig keeps what it scans for the process's lifetime.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   Options options;
   std::string error;
@@ -55,6 +60,11 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  if (!options.gallery.empty()) {
+    if (!writeArtGallery(options.gallery, options.galleryScale))
+      return fail("cannot write " + options.gallery, 3);
+    return 0;
+  }
 
   AppConfig config;
   config.headless = options.headless;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "game/Skin.h"
 #include "mavik/utils/MvkArt.h"
@@ -39,6 +41,22 @@ TEST(ArtCatalogue, FilesMatchTheCatalogueFrameByFrame) {
       EXPECT_EQ(b.y, 0) << entry.name << " frame " << f;
       EXPECT_EQ(b.width, entry.width) << entry.name << " frame " << f;
       EXPECT_EQ(b.height, entry.height) << entry.name << " frame " << f;
+    }
+  }
+}
+
+// A paint that names a gradient or clip the file lacks draws nothing at all.
+TEST(ArtCatalogue, EveryReferenceInsideAnArtFileResolves) {
+  for (const auto& entry : ArtCatalogue::entries()) {
+    std::ifstream in(DataDir::path("art/" + entry.name + ".svg"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string svg = ss.str();
+    for (size_t at = svg.find("url(#"); at != std::string::npos; at = svg.find("url(#", at + 1)) {
+      size_t end = svg.find(')', at);
+      ASSERT_NE(end, std::string::npos) << entry.name;
+      std::string id = svg.substr(at + 5, end - at - 5);
+      EXPECT_NE(svg.find("id=\"" + id + "\""), std::string::npos) << entry.name << ": " << id;
     }
   }
 }

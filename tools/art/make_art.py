@@ -13,7 +13,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg import (INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect,  # noqa: E402
+from svg import (FONT_DIGITS, INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect,  # noqa: E402
                  rounded_polygon, star_path, text_path)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -116,11 +116,13 @@ def tile_gray():
         return rrect(0, 0, TILE, TILE, TILE_R, fill="url(#tLip)")
 
     def empty():
+        # A slot sunk into the board: dark on light backgrounds, its light rim
+        # still shows on dark ones.
         return [rrect(0, 0, TILE, TILE, TILE_R, fill="url(#tEmpty)"),
-                rrect(2, 2, TILE - 4, TILE - 4, TILE_R - 2, fill="none", stroke="#000000",
-                      stroke_opacity="0.25", stroke_width=4),
-                rrect(4, 6, TILE - 8, TILE - 10, TILE_R - 4, fill="none", stroke="#ffffff",
-                      stroke_opacity="0.08", stroke_width=2)]
+                rrect(1.5, 1.5, TILE - 3, TILE - 3, TILE_R - 1.5, fill="none", stroke="#ffffff",
+                      stroke_opacity="0.22", stroke_width=3),
+                rrect(4.5, 5.5, TILE - 9, TILE - 10, TILE_R - 4, fill="none", stroke="#000000",
+                      stroke_opacity="0.3", stroke_width=3)]
 
     def classic(dy):
         return [rrect(0, dy, TILE, fh, TILE_R, fill="url(#tFace)"),
@@ -196,20 +198,22 @@ PALETTES = [
     ["#ff5a5f", "#ff9f1c", "#ffd23f", "#8ac926", "#2ec4b6", "#3a86ff", "#6a4cff", "#b5179e",
      "#ff4d9d", "#f1c130"],
     # 1 safe for the common colour-vision deficiencies: neighbours alternate between
-    # dark and light and between the blue and the orange side.
+    # dark and light and between the blue and the orange side; under simulated
+    # protan, deutan and tritan vision every two neighbours stay at least 37 apart
+    # in CIE Lab (tools/art/check_palettes.py).
     ["#004488", "#ffb000", "#785ef0", "#fe6100", "#648fff", "#994f00", "#88ccee", "#dc267f",
-     "#f0e442", "#e69f00"],
+     "#f0e442", "#332288"],
     # 2 pastel
-    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#d4a5e3",
+    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#f2f2a0",
      "#ffafcc", "#ffd670"],
     # 3 neon
     ["#ff006e", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#3a0ca3", "#9b5de5",
      "#f15bb5", "#fee440"],
     # 4 ocean
-    ["#03045e", "#0077b6", "#00b4d8", "#48cae4", "#2a9d8f", "#52b788", "#1b4332", "#5e60ce",
+    ["#03045e", "#00b4d8", "#1b4332", "#90e0ef", "#0077b6", "#52b788", "#5e60ce", "#48cae4",
      "#7400b8", "#ffd166"],
     # 5 earth
-    ["#6b2d1a", "#a0522d", "#cd853f", "#deb887", "#808000", "#556b2f", "#8fbc8f", "#b22222",
+    ["#6b2d1a", "#cd853f", "#556b2f", "#deb887", "#a0522d", "#8fbc8f", "#b22222", "#808000",
      "#dc143c", "#daa520"],
 ]
 
@@ -255,7 +259,7 @@ def numbers():
 
     # 0 plain bold digits
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 64, 50, cy)
+        d, _, _ = text_path(str(v), 66, 50, cy, path=FONT_DIGITS)
         s.frame(glyph(d, width=7, dy=4))
 
     # 1 domino pips on a 3 x 3 grid
@@ -279,7 +283,7 @@ def numbers():
     # 3 marbled digits: a veined stone fill inside an outline
     rnd = random.Random(3)
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 64, 50, cy)
+        d, _, _ = text_path(str(v), 66, 50, cy, path=FONT_DIGITS)
         veins = []
         for _ in range(3):
             y0 = rnd.uniform(12, 80)
@@ -298,7 +302,7 @@ def numbers():
 
     # 4 extruded 3-D digits
     for v in range(1, 10):
-        d, _, _ = text_path(str(v), 60, 47, cy - 3)
+        d, _, _ = text_path(str(v), 62, 47, cy - 3, path=FONT_DIGITS)
         layers = [path(d, fill="#2a2540", stroke="#2a2540", stroke_width=6, stroke_linejoin="round",
                        transform="translate(%s %s)" % (fmt(k * 0.9), fmt(k * 1.1)))
                   for k in range(8, 0, -1)]
@@ -370,7 +374,11 @@ def hand(cx, cy, fingers, k):
     body = "".join(parts)
     out.append(group(body, fill=SHADOW, fill_opacity="0.3", transform="translate(0 3)"))
     out.append(group(body, fill=INK, stroke=INK, stroke_width=fmt(7 * k), stroke_linejoin="round"))
-    out.append(group(body, fill="#ffffff"))
+    # Each finger, then the palm, with its own thin outline, so that fingers
+    # side by side still count one by one.
+    for part in parts:
+        out.append(group(part, fill="#ffffff", stroke=INK, stroke_width=fmt(2.2 * k)))
+    out.append(group(parts[-1], fill="#ffffff"))
     return out
 
 

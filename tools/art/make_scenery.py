@@ -3,7 +3,7 @@
 import math
 import random
 
-from svg import INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect, star_path, text_path
+from svg import FONT_DIGITS, INK, Symbol, circle, el, fmt, group, lin, path, rad, rrect, star_path, text_path
 
 W, H = 480, 800
 
@@ -56,6 +56,7 @@ def bg_landscape():
         lin("bgSkyCandy", [(0, "#ff9ad5"), (0.5, "#c6a6ff"), (1, "#9fe3ff")]),
         rad("bgSun", [(0, "#fffbe0"), (0.6, "#ffe27a"), (1, "#ffe27a", 0)], r=0.5),
         rad("bgGlow", [(0, "#ffffff", 0.5), (1, "#ffffff", 0)], r=0.5),
+        '<clipPath id="bgSunClip"><circle cx="240" cy="520" r="90"/></clipPath>',
     ]
     # 1 meadow in the day
     s.frame(el("rect", width=str(W), height=str(H), fill="url(#bgSkyDay)"),
@@ -69,8 +70,9 @@ def bg_landscape():
     s.frame(el("rect", width=str(W), height=str(H), fill="url(#bgSkySunset)"),
             circle(240, 520, 170, fill="url(#bgSun)", opacity="0.8"),
             circle(240, 520, 90, fill="#ffd66b"),
-            group([el("rect", x="120", y=str(470 + 18 * i), width="240", height="6",
-                      fill="#f07a6a", opacity="0.7") for i in range(1, 6)]),
+            group([el("rect", x="150", y=str(470 + 18 * i), width="180", height=fmt(3 + i),
+                      fill="#f07a6a", opacity="0.8") for i in range(1, 6)],
+                  clip_path="url(#bgSunClip)"),
             hills(590, 45, 1.6, 0.2, "#c2477a", 21), hills(660, 50, 2.1, 1.7, "#8e2e74", 22),
             hills(740, 35, 1.3, 0.6, "#531e5e", 23))
     # 3 night over the mountains
@@ -131,21 +133,25 @@ def game_logo():
     s.defs += [lin("logoFill", [(0, "#fff4a8"), (0.5, "#ffd23f"), (1, "#ff9f1c")]),
                lin("logoTile", [(0, "#ffffff"), (1, "#dcdcdc")])]
     tiles = []
-    cols = ["#ff5a5f", "#3a86ff", "#8ac926"]
+    cols = ["#ff5a5f", "#3a86ff", "#8ac926", "#f1c130"]
     for i, c in enumerate(cols):
-        x = 9 + i * 22
+        x = 8 + i * 23
         tiles.append(rrect(x, 3, 19, 19, 5, fill=c, stroke=INK, stroke_width=2.5))
         tiles.append(rrect(x + 3, 5.5, 13, 5, 2.5, fill="#ffffff", opacity="0.45"))
-    tiles.append(path(star_path(52, 12.5, 10, 4.6, round_=1.2), fill="#ffd23f", stroke=INK,
-                      stroke_width=2, stroke_linejoin="round",
-                      transform="translate(28 0)"))
-    d, w, h = text_path("Ondrix", 34, 52, 47)
-    if w > 90:
-        d, w, h = text_path("Ondrix", 34 * 90 / w, 52, 47)
+    tiles.append(path(star_path(8 + 3 * 23 + 9.5, 13, 7, 3.2, round_=0.8), fill="#ffffff",
+                      stroke=INK, stroke_width=1.5, stroke_linejoin="round"))
+    for i, digit in enumerate("123"):
+        dd, _, _ = text_path(digit, 12, 8 + i * 23 + 9.5, 13.5)
+        tiles.append(path(dd, fill="#ffffff", stroke=INK, stroke_width=2.5, stroke_linejoin="round"))
+        tiles.append(path(dd, fill="#ffffff"))
+    # Bold rather than Black keeps the counters of O and d open under the outline.
+    d, w, h = text_path("Ondrix", 36, 52, 47, path=FONT_DIGITS)
+    if w > 92:
+        d, w, h = text_path("Ondrix", 36 * 92 / w, 52, 47, path=FONT_DIGITS)
     s.frame(tiles,
             path(d, fill="#000000", fill_opacity="0.3", stroke="#000000", stroke_opacity="0.3",
-                 stroke_width=7, stroke_linejoin="round", transform="translate(0 3)"),
-            path(d, fill=INK, stroke=INK, stroke_width=7, stroke_linejoin="round"),
+                 stroke_width=6, stroke_linejoin="round", transform="translate(0 3)"),
+            path(d, fill=INK, stroke=INK, stroke_width=6, stroke_linejoin="round"),
             path(d, fill="url(#logoFill)"))
     return s
 
@@ -159,7 +165,7 @@ def shared_pic():
                "frame of the shared picture of the board, with the score box txtScore")
     s.defs += [lin("spBg", [(0, "#3a86ff"), (1, "#6a4cff")]),
                lin("spLogo", [(0, "#fff4a8"), (1, "#ff9f1c")])]
-    d, _, _ = text_path("Ondrix", 48, 150, 58)
+    d, _, _ = text_path("Ondrix", 50, 150, 58, path=FONT_DIGITS)
     s.frame(rrect(0, 0, w, h, 28, fill="url(#spBg)"),
             rrect(8, 8, w - 16, h - 16, 22, fill="none", stroke="#ffffff", stroke_opacity="0.5",
                   stroke_width=4),

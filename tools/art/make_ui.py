@@ -41,16 +41,29 @@ def plate(sym, w, h, r, top, bottom, gid, outline=INK, alpha=None, inner=True):
 
 
 def popup(name, w, h, reason, role):
+    import random
     s = Symbol(name, w, h, reason, role)
     s.defs += [lin(name + "Bg", [(0, "#4b3f8f"), (1, "#2b2563")]),
-               lin(name + "Head", [(0, "#6a5cc4"), (1, "#4b3f8f")])]
+               lin(name + "Head", [(0, "#7a6cd6"), (1, "#5446a8")]),
+               '<clipPath id="%sClip">%s</clipPath>' % (name, rrect(10, 10, w - 20, h - 24, 22))]
+    rnd = random.Random(w * 1000 + h)
+    sparkles = []
+    for _ in range(int(w * h / 9000)):
+        x, y = rnd.uniform(24, w - 24), rnd.uniform(100, h - 30)
+        r = rnd.uniform(3, 7)
+        sparkles.append(path(star_path(x, y, r, r * 0.45, round_=0.6), fill=WHITE,
+                             opacity=fmt(rnd.uniform(0.05, 0.12))))
     s.frame(rrect(0, 4, w, h - 4, 30, fill="#000000", fill_opacity="0.35"),
             rrect(2, 2, w - 4, h - 8, 28, fill="url(#%sBg)" % name, stroke=INK, stroke_width=4),
+            group(sparkles, clip_path="url(#%sClip)" % name),
             rrect(10, 10, w - 20, 70, 22, fill="url(#%sHead)" % name),
-            rrect(10, 10, w - 20, h - 24, 22, fill="none", stroke=WHITE, stroke_opacity="0.18",
+            rrect(18, 14, w - 36, 20, 10, fill=WHITE, fill_opacity="0.16"),
+            rrect(10, 10, w - 20, h - 24, 22, fill="none", stroke=WHITE, stroke_opacity="0.2",
                   stroke_width=3),
-            path(star_path(40, 45, 12, 5.5, round_=1.5), fill="#ffd23f", opacity="0.9"),
-            path(star_path(w - 40, 45, 12, 5.5, round_=1.5), fill="#ffd23f", opacity="0.9"))
+            path(star_path(42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+                 stroke_width=2.5, stroke_linejoin="round"),
+            path(star_path(w - 42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+                 stroke_width=2.5, stroke_linejoin="round"))
     return s
 
 
@@ -139,13 +152,16 @@ def build(add, button_frames, glyph, colors):
             d = "M52 34 L66 34 L84 20 L84 66 L66 52 L52 52 Z"
             parts = icon(d, width=5)
             if on:
-                for r in (14, 24):
-                    parts.append(path("M%s %s A%s %s 0 0 1 %s %s" % (
-                        fmt(88 + 2), fmt(43 - r), fmt(r), fmt(r), fmt(90), fmt(43 + r)),
-                        fill="none", stroke=INK, stroke_width=10, stroke_linecap="round"))
-                    parts.append(path("M%s %s A%s %s 0 0 1 %s %s" % (
-                        fmt(88 + 2), fmt(43 - r), fmt(r), fmt(r), fmt(90), fmt(43 + r)),
-                        fill="none", stroke=WHITE, stroke_width=5, stroke_linecap="round"))
+                import math
+                for r in (13, 25):
+                    a0, a1 = math.radians(-48), math.radians(48)
+                    arc = "M%s %s A%s %s 0 0 1 %s %s" % (
+                        fmt(86 + r * math.cos(a0)), fmt(43 + r * math.sin(a0)), fmt(r), fmt(r),
+                        fmt(86 + r * math.cos(a1)), fmt(43 + r * math.sin(a1)))
+                    parts.append(path(arc, fill="none", stroke=INK, stroke_width=10,
+                                      stroke_linecap="round"))
+                    parts.append(path(arc, fill="none", stroke=WHITE, stroke_width=5,
+                                      stroke_linecap="round"))
             else:
                 for a, b in (((96, 32), (116, 54)), ((116, 32), (96, 54))):
                     seg = "M%s %s L%s %s" % (fmt(a[0]), fmt(a[1]), fmt(b[0]), fmt(b[1]))
@@ -290,10 +306,12 @@ def build(add, button_frames, glyph, colors):
     s = add(Symbol("ObjectiveBarFill", 4, 40,
                    "Stretched to the fill length; any width works, 4 keeps it cheap.",
                    "stretched fill of the objective bar"))
+    s.defs.append(lin("barFill", [(0, "#c8ff7a"), (0.5, "#58d44a"), (1, "#2a9d3a")]))
     s.frame(el("rect", x="0", y="8", width="4", height="24", fill="url(#barFill)"),
             el("rect", x="0", y="10", width="4", height="4", fill=WHITE, fill_opacity="0.5"))
     s = add(Symbol("ObjectiveBarEnd", 14, 40, "As the start cap, mirrored.",
                    "right end of the objective bar fill"))
+    s.defs.append(lin("barFill", [(0, "#c8ff7a"), (0.5, "#58d44a"), (1, "#2a9d3a")]))
     s.frame(path("M0 8 L1 8 C6 8 9 13.5 9 20 C9 26.5 6 32 1 32 L0 32 Z", fill="url(#barFill)"),
             el("rect", x="0", y="10", width="4", height="4", fill=WHITE, fill_opacity="0.5"))
 

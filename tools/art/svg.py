@@ -12,6 +12,8 @@ import os
 import fontforge
 
 FONT_BLACK = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf"
+# Digits keep open counters under a thick outline in this weight.
+FONT_DIGITS = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf"
 INK = "#1d1a2b"
 
 _fonts = {}
@@ -65,10 +67,12 @@ def text_path(text, size, cx, cy, spacing=0.0, path=FONT_BLACK, anchor="middle")
             x += f["space"].width * sc
             continue
         g = f[ord(ch)]
-        layer = g.foreground
+        # Merged outlines: the glyphs are built of overlapping parts whose
+        # seams would show through an outline.
+        layer = g.foreground.dup()
         if layer.is_quadratic:
-            layer = layer.dup()
             layer.is_quadratic = False
+        layer.removeOverlap()
         bx0, by0, bx1, by1 = g.boundingBox()
         xmin = min(xmin, x + bx0 * sc)
         xmax = max(xmax, x + bx1 * sc)

@@ -27,8 +27,7 @@ def rename(f, family, style="Regular"):
     f.familyname = family
     f.fontname = ps
     f.fullname = family
-    for lang in range(len(f.sfnt_names)):
-        pass
+    # Name-table entries 1, 4, 6 and 16 (and their kin) carry the old name.
     names = []
     for entry in f.sfnt_names:
         lang, key, value = entry

@@ -42,6 +42,8 @@ Plays Ondrix, the tile-merging puzzle.
   --script FILE       runs a QA script of inputs, waits and checks (see README)
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
+  --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
+  --scale S           the scale of the sheet, device pixels per point (default 1)
   --help              shows this help
 )";
 }
@@ -73,6 +75,15 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
       {"--screenshot", [&](const std::string& v) { return !(o.screenshot = v).empty(); }},
       {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
+      {"--gallery", [&](const std::string& v) { return !(o.gallery = v).empty(); }},
+      {"--scale",
+       [&](const std::string& v) {
+         char* end = nullptr;
+         double s = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != '\0' || !(s >= 0.25 && s <= 8)) return false;
+         o.galleryScale = s;
+         return true;
+       }},
   };
   for (size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k], value;

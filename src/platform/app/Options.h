@@ -14,6 +14,8 @@ struct Options {
   bool headless = false;
   std::optional<int> frames;
   std::string script, screenshot, dumpTree;
+  std::string gallery;
+  double galleryScale = 1;
   bool help = false;
 
   // Reads argv; on a bad option or value returns false with a one-line error.

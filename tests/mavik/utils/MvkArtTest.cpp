@@ -6,6 +6,7 @@
 
 #include "mavik/core/MvkCore.h"
 #include "platform/art/SvgSymbol.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -229,9 +230,16 @@ TEST_F(MvkArtTest, SharedPictureKeepsItsScoreBox) {
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->x, box->box.x);
   EXPECT_EQ(holder->y, box->box.y);
-  // As a node it shows its picture at one pixel per point.
+  // As a node it shows its picture at one pixel per point, as the share
+  // picture draws it.
   ASSERT_NE(pic->contentBitmap(), nullptr);
   EXPECT_EQ(pic->contentBitmap()->width(), static_cast<int>(std::ceil(pic->artWidth())));
+  auto renderer = Renderer::createSoftware(64, 64);
+  auto out = Bitmap::create(static_cast<int>(pic->artWidth()), static_cast<int>(pic->artHeight()));
+  renderer->drawToBitmap(*pic, *out, Matrix{});
+  EXPECT_EQ(out->straightPixel(out->width() / 2, out->height() / 2),
+            pic->contentBitmap()->straightPixel(out->width() / 2, out->height() / 2));
+  EXPECT_EQ(out->straightPixel(out->width() / 2, out->height() / 2) >> 24, 255u);
 }
 
 }  // namespace

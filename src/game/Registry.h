@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/meta/Player.h"
+#include "mavik/utils/MvkCSV.h"
+
+// Game-wide constants and the shared state every screen reaches directly.
+// (VessaAds, the shared background and its frame count join it with the
+// issues that build them.)
+class Registry {
+ public:
+  static constexpr int GAINED_END_GAME = 10;
+  // The two prices may be replaced by remote configuration values.
+  static inline int PRICE_SKIN_ITEM = 1000;
+  static inline int PRICE_JOKER_SHUFFLE = 100;
+  static constexpr int DAILY_REWARDS_TIME = 1440;  // minutes
+  static constexpr std::array<int, 8> DAILY_COINS_QTIES{10, 10, 10, 10, 10, 15, 15, 20};
+  static inline const std::string NOTIFICATION_48 = "NOTIFICATION_48";
+  static inline const std::string NOTIFICATION_GIFT = "NOTIFICATION_GIFT";
+
+  static inline std::shared_ptr<Player> player;
+  static inline std::shared_ptr<MvkCSV> csvLevels;
+  static inline int nbBGFrames = 0;
+  static inline int cumulatedGames = 0;  // games started in this run
+
+  // Loads every field of player from MvkCore::localSave (bound, profile
+  // registered), reads and checks the level table, and fixes playerID on the
+  // first run. Throws std::runtime_error naming the fault when the level
+  // table can not be read or played.
+  static void loadLocalSave();
+
+  // Reads the level table text into csvLevels, checked; source names it in errors.
+  static void loadLevels(const std::string& text, const std::string& source = "levels.tsv");
+  // The carried table's text (DataDir's levels.tsv); throws when unreadable.
+  static std::string readLevelTable();
+
+  // A moment as UTC year_month_day_hours_minutes_seconds_milliseconds,
+  // decimal without leading zeros: 2024_3_7_9_5_2_45.
+  static std::string momentText(int64_t msSinceEpoch);
+
+  // Back to the values of a fresh start (tests).
+  static void resetForTests();
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "mavik/save/MvkSaveProfile.h"
+
+// The player's saved fields: type, name, default. This list is the one
+// place a field is declared: it makes the member and its entry in the field
+// table, so a field added here is saved and loaded with no other code.
+#define ONDRIX_PLAYER_FIELDS(X)                                   \
+  X(std::optional<std::string>, playerID, std::nullopt)           \
+  X(std::optional<std::string>, playerName, std::nullopt)         \
+  X(int32_t, locale, -1)                                          \
+  X(int32_t, highestScore, 0)                                     \
+  X(int32_t, latestScore, 0)                                      \
+  X(int32_t, totalCoins, 0)                                       \
+  X(std::optional<MvkList>, currentGrid, std::nullopt)            \
+  X(int32_t, lastUnlockedLevel, 0)                                \
+  X(bool, firstPlay, true)                                        \
+  X(bool, hasValidatedConsent, false)                             \
+  X(bool, hasNumber0, true)                                       \
+  X(bool, hasNumber1, false)                                      \
+  X(bool, hasNumber2, false)                                      \
+  X(bool, hasNumber3, false)                                      \
+  X(bool, hasNumber4, false)                                      \
+  X(bool, hasNumber5, false)                                      \
+  X(bool, hasNumber6, false)                                      \
+  X(bool, hasNumber7, false)                                      \
+  X(bool, hasNumber8, false)                                      \
+  X(bool, hasNumber9, false)                                      \
+  X(bool, hasNumber10, false)                                     \
+  X(bool, hasNumber11, false)                                     \
+  X(bool, hasNumber12, false)                                     \
+  X(bool, hasColor0, true)                                        \
+  X(bool, hasColor1, false)                                       \
+  X(bool, hasColor2, false)                                       \
+  X(bool, hasColor3, false)                                       \
+  X(bool, hasColor4, false)                                       \
+  X(bool, hasColor5, false)                                       \
+  X(bool, hasTile0, true)                                         \
+  X(bool, hasTile1, false)                                        \
+  X(bool, hasTile2, false)                                        \
+  X(bool, hasTile3, false)                                        \
+  X(bool, hasSeenTuto, false)                                     \
+  X(int32_t, skinNumber, 0)                                       \
+  X(int32_t, skinColor, 0)                                        \
+  X(int32_t, skinTile, 0)                                         \
+  X(int32_t, iBGLandscape, 1)                                     \
+  X(int32_t, nbTotalGames, 0)                                     \
+  X(int32_t, nbTotalGamesForRating, 0)                            \
+  X(bool, hasRatedGame, false)                                    \
+  X(bool, hasRetrievedDailyReward, false)                         \
+  X(double, latestUpdateOnDailyReward, 0) /* ms since 1970 UTC */ \
+  X(bool, isSoundOff, false)                                      \
+  X(int32_t, latestProfile, 0)
+
+// The player's saved profile: progress, coins, skins, options and the daily
+// gift's clock. Every field is a plain public member; name comes from the base.
+class Player : public MvkSaveProfile {
+ public:
+  explicit Player(std::string name = "player0") : MvkSaveProfile(std::move(name)) {}
+
+#define ONDRIX_PLAYER_MEMBER(type, field, byDefault) type field = byDefault;
+  ONDRIX_PLAYER_FIELDS(ONDRIX_PLAYER_MEMBER)
+#undef ONDRIX_PLAYER_MEMBER
+
+  const std::vector<MvkField>& fields() const override;
+};

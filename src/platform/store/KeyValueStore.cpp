@@ -1,0 +1,53 @@
+#include "platform/store/KeyValueStore.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/store/FileKeyValueStore.h"
+
+namespace {
+std::string& chosenFolder() {
+  static std::string dir;
+  return dir;
+}
+KeyValueStore::Factory& factory() {
+  static KeyValueStore::Factory f;
+  return f;
+}
+}  // namespace
+
+void KeyValueStore::setFolder(std::string dir) { chosenFolder() = std::move(dir); }
+
+std::string KeyValueStore::folder() {
+  if (!chosenFolder().empty()) return chosenFolder();
+  if (const char* env = std::getenv("ONDRIX_SAVE_DIR"); env && *env) return env;
+  // Works without SDL_Init; creates the folder.
+  if (char* pref = SDL_GetPrefPath("Ondrix", "Ondrix")) {
+    std::string dir = pref;
+    SDL_free(pref);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  }
+  return {};
+}
+
+void KeyValueStore::setFactory(Factory f) { factory() = std::move(f); }
+
+bool KeyValueStore::isValidName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<KeyValueStore> KeyValueStore::open(const std::string& name) {
+  if (!isValidName(name)) return nullptr;
+  if (factory()) return factory()(name);
+  std::string dir = folder();
+  if (dir.empty()) return nullptr;
+  return std::make_shared<FileKeyValueStore>(dir, name);
+}

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "game/Registry.h"
+#include "game/meta/MissionVO.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/save/MvkSave.h"
+#include "platform/DataDir.h"
+#include "platform/store/FileKeyValueStore.h"
+#include "platform/time/WallClock.h"
+#include "support/SaveTestDir.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+const int64_t MARCH_7_2024 = 1709802302045;  // 2024-03-07 09:05:02.045 UTC
+
+// One start of the game: the profile, the store bound under "Vessa", the load.
+struct Start {
+  explicit Start(int64_t now = MARCH_7_2024) {
+    WallClock::set(now);
+    Registry::player = std::make_shared<Player>("player0");
+    MvkCore::localSave = std::make_shared<MvkSave>();
+    MvkCore::localSave->bind("Vessa");
+    MvkCore::localSave->registerProfile(Registry::player);
+    Registry::loadLocalSave();
+  }
+  ~Start() {
+    MvkCore::localSave.reset();
+    Registry::resetForTests();
+    WallClock::set(std::nullopt);
+  }
+  Player& p() { return *Registry::player; }
+};
+
+struct SaveFolder {
+  SaveTestDir dir;
+  SaveFolder() { KeyValueStore::setFolder(dir.path); }
+  ~SaveFolder() { KeyValueStore::setFolder(""); }
+  json onDisk() { return json::parse(SaveTestDir::read(dir.file("Vessa.json"))); }
+};
+
+std::string levelText() {
+  std::ifstream in(DataDir::path("levels.tsv"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string loadError(const std::string& text) {
+  try {
+    Registry::loadLevels(text);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Registry, Constants) {
+  EXPECT_EQ(Registry::GAINED_END_GAME, 10);
+  EXPECT_EQ(Registry::PRICE_SKIN_ITEM, 1000);
+  EXPECT_EQ(Registry::PRICE_JOKER_SHUFFLE, 100);
+  EXPECT_EQ(Registry::DAILY_REWARDS_TIME, 1440);
+  EXPECT_EQ(
+      std::vector<int>(Registry::DAILY_COINS_QTIES.begin(), Registry::DAILY_COINS_QTIES.end()),
+      (std::vector<int>{10, 10, 10, 10, 10, 15, 15, 20}));
+  EXPECT_EQ(Registry::NOTIFICATION_48, "NOTIFICATION_48");
+  EXPECT_EQ(Registry::NOTIFICATION_GIFT, "NOTIFICATION_GIFT");
+  EXPECT_EQ(Registry::cumulatedGames, 0);
+}
+
+TEST(Registry, MomentText) {
+  EXPECT_EQ(Registry::momentText(MARCH_7_2024), "2024_3_7_9_5_2_45");
+  EXPECT_EQ(Registry::momentText(0), "1970_1_1_0_0_0_0");
+  EXPECT_EQ(Registry::momentText(1798012800000 + 999), "2026_12_23_8_0_0_999");
+  EXPECT_EQ(Registry::momentText(-1), "1969_12_31_23_59_59_999");
+  EXPECT_EQ(Registry::momentText(951782400000), "2000_2_29_0_0_0_0");
+}
+
+TEST(Registry, FirstRun) {
+  SaveFolder folder;
+  Start start;
+  Player& p = start.p();
+  EXPECT_EQ(p.locale, -1);
+  EXPECT_EQ(p.totalCoins, 0);
+  EXPECT_TRUE(p.hasNumber0 && p.hasColor0 && p.hasTile0);
+  EXPECT_EQ(p.playerID, "2024_3_7_9_5_2_45");
+  ASSERT_TRUE(Registry::csvLevels);
+  EXPECT_EQ(Registry::csvLevels->rows.size(), 31u);
+  EXPECT_FALSE(SaveTestDir::exists(folder.dir.file("Vessa.json")));  // not saved here
+
+  EXPECT_TRUE(MvkCore::localSave->saveAll());  // the start-up's save
+  json entry = folder.onDisk()["player0"];
+  EXPECT_EQ(entry.size(), p.fields().size());
+  EXPECT_EQ(entry["playerID"], "2024_3_7_9_5_2_45");
+  EXPECT_EQ(entry["locale"], -1);
+  EXPECT_EQ(entry["name"], "player0");
+}
+
+TEST(Registry, SecondRunKeepsTheIdentifierAndTheProgress) {
+  SaveFolder folder;
+  {
+    Start first;
+    first.p().totalCoins = 340;
+    first.p().lastUnlockedLevel = 12;
+    first.p().hasColor2 = true;
+    first.p().skinColor = 2;
+    first.p().isSoundOff = true;
+    first.p().locale = 1;
+    first.p().latestUpdateOnDailyReward = double(MARCH_7_2024);
+    ASSERT_TRUE(MvkCore::localSave->saveAll());
+  }
+  Start second(MARCH_7_2024 + 86'400'000);
+  Player& p = second.p();
+  EXPECT_EQ(p.playerID, "2024_3_7_9_5_2_45");
+  EXPECT_EQ(p.totalCoins, 340);
+  EXPECT_EQ(p.lastUnlockedLevel, 12);
+  EXPECT_TRUE(p.hasColor2);
+  EXPECT_EQ(p.skinColor, 2);
+  EXPECT_TRUE(p.isSoundOff);
+  EXPECT_EQ(p.locale, 1);
+  EXPECT_EQ(p.latestUpdateOnDailyReward, double(MARCH_7_2024));
+}
+
+TEST(Registry, AProfileSavedBeforeAFieldExistedGetsItsDefault) {
+  SaveFolder folder;
+  SaveTestDir::write(folder.dir.file("Vessa.json"),
+                     R"({"player0": {"name": "player0", "playerID": "2020_1_1_0_0_0_0",
+                          "totalCoins": 55, "unknownOldField": true}})");
+  Start start;
+  EXPECT_EQ(start.p().totalCoins, 55);
+  EXPECT_EQ(start.p().iBGLandscape, 1);
+  EXPECT_TRUE(start.p().hasNumber0);
+  EXPECT_EQ(start.p().playerID, "2020_1_1_0_0_0_0");
+  MvkCore::localSave->saveAll();
+  json entry = folder.onDisk()["player0"];
+  EXPECT_FALSE(entry.contains("unknownOldField"));
+  EXPECT_EQ(entry["iBGLandscape"], 1);
+}
+
+TEST(Registry, HandEditedValuesAreReadAsTheirFieldsTypes) {
+  SaveFolder folder;
+  SaveTestDir::write(folder.dir.file("Vessa.json"),
+                     R"({"player0": {"totalCoins": "250", "locale": "fr", "hasSeenTuto": 1,
+                          "latestUpdateOnDailyReward": "1709802302045", "skinTile": 2.7,
+                          "playerID": 12345, "currentGrid": "not a list"}})");
+  Start start;
+  Player& p = start.p();
+  EXPECT_EQ(p.totalCoins, 250);
+  EXPECT_EQ(p.locale, -1);  // no reading as a number: the default stands
+  EXPECT_TRUE(p.hasSeenTuto);
+  EXPECT_EQ(p.latestUpdateOnDailyReward, 1709802302045.0);
+  EXPECT_EQ(p.skinTile, 2);
+  EXPECT_EQ(p.playerID, "12345");
+  EXPECT_FALSE(p.currentGrid);
+}
+
+TEST(Registry, ADamagedSaveStartsFromTheBackup) {
+  SaveFolder folder;
+  {
+    Start first;
+    first.p().totalCoins = 100;
+    MvkCore::localSave->saveAll();
+    first.p().totalCoins = 120;
+    MvkCore::localSave->saveAll();  // the backup now holds 100
+  }
+  std::string main = SaveTestDir::read(folder.dir.file("Vessa.json"));
+  SaveTestDir::write(folder.dir.file("Vessa.json"), main.substr(0, main.size() / 3));
+  Start second;
+  EXPECT_EQ(second.p().totalCoins, 100);
+  EXPECT_EQ(second.p().playerID, "2024_3_7_9_5_2_45");
+  EXPECT_TRUE(SaveTestDir::exists(folder.dir.file("Vessa.json.damaged-1")));
+}
+
+TEST(Registry, NoUsableSaveAtAllStartsWithTheDefaults) {
+  SaveFolder folder;
+  SaveTestDir::write(folder.dir.file("Vessa.json"), "\x00\x01garbage");
+  SaveTestDir::write(folder.dir.file("Vessa.json.bak"), "{\"player0\": [");
+  Start start;
+  EXPECT_EQ(start.p().toEntry()["totalCoins"], 0);
+  EXPECT_EQ(start.p().playerID, "2024_3_7_9_5_2_45");
+  EXPECT_TRUE(MvkCore::localSave->saveAll());
+}
+
+TEST(Registry, AnUnwritableSaveFolderStillStarts) {
+  SaveTestDir dir;
+  SaveTestDir::write(dir.file("file"), "x");
+  KeyValueStore::setFolder(dir.file("file"));  // a file where the folder should be
+  {
+    Start start;
+    EXPECT_EQ(start.p().locale, -1);
+    EXPECT_FALSE(MvkCore::localSave->saveAll());
+  }
+  KeyValueStore::setFolder("");
+}
+
+TEST(Registry, TheLevelTableIsCheckedAtLoad) {
+  std::string good = levelText();
+  EXPECT_EQ(loadError(good), "");
+  auto without = [&](int level) {  // the table with one row taken out
+    std::string out, line;
+    std::istringstream in(good);
+    while (std::getline(in, line))
+      if (line.rfind(std::to_string(level) + "\t", 0) != 0) out += line + "\n";
+    return out;
+  };
+  EXPECT_EQ(loadError(without(7)),
+            "levels.tsv: no row for LEVEL 7 (every LEVEL from 0 to 30 needs one)");
+  EXPECT_NE(loadError(without(30)).find("must reach 30"), std::string::npos);
+
+  std::string noCell = good;
+  noCell.replace(noCell.find("1,1,1,1_1,1,1,1_0,2,2,0_1,1,1,1_1,1,1,1"), 39,
+                 "0,0,0,0_0,0,0,0_0,0,0,0_0,0,0,0_0,0,0,0");
+  EXPECT_EQ(loadError(noCell), "levels.tsv: line 5 (LEVEL 3): the map has no cell");
+
+  std::string emptyMap = good;
+  size_t at = emptyMap.find("\n4\t\t20\t") + 7;
+  emptyMap.erase(at, emptyMap.find('\t', at) - at);
+  EXPECT_EQ(loadError(emptyMap), "levels.tsv: line 6 (LEVEL 4): the map has no cell");
+
+  std::string twice = good + "3\t\t20\t1,1\t\t5\t\t\n";
+  EXPECT_EQ(loadError(twice),
+            "levels.tsv: line 33 (LEVEL 3): LEVEL 3 is given twice, also on line 5");
+
+  std::string text = good;
+  text.replace(text.find("\n12\t"), 4, "\ntwelve\t");
+  EXPECT_EQ(loadError(text), "levels.tsv: line 14: LEVEL is not a whole number from 0");
+
+  std::string badDifficulty = good;
+  badDifficulty.replace(badDifficulty.find("\t-7\t"), 4, "\thard\t");
+  EXPECT_EQ(loadError(badDifficulty), "levels.tsv: line 2 (LEVEL 0): DIFFICULTY is not a number");
+
+  EXPECT_EQ(loadError(good.substr(0, good.find('\n') + 1)),
+            "levels.tsv: the level table has no row");
+  EXPECT_EQ(loadError(""), "levels.tsv: the header (line 1) has no LEVEL column");
+  EXPECT_EQ(loadError("LEVEL\tMAP\n"), "levels.tsv: the header (line 1) has no DIFFICULTY column");
+  EXPECT_EQ(loadError(std::string("\r\n") + good),
+            "levels.tsv: the header (line 1) has no LEVEL column");
+}
+
+TEST(Registry, ALevelTableWithCrLfLoadsTheSame) {
+  std::string good = levelText(), crlf;
+  for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Registry::loadLevels(crlf);
+  EXPECT_EQ(Registry::csvLevels->rows.size(), 31u);
+  EXPECT_EQ(MissionVO::forLevel(*Registry::csvLevels, 24).difficulty, 10);
+  Registry::resetForTests();
+}
+
+TEST(Registry, AMissingLevelTableIsAClearError) {
+  SaveTestDir dir;
+  std::string root = DataDir::root();
+  DataDir::setRoot(dir.path);
+  try {
+    Registry::readLevelTable();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "levels.tsv: can not read " + dir.file("levels.tsv"));
+  }
+  DataDir::setRoot(root);
+}
+
+TEST(Registry, LoadLocalSaveNeedsTheStoreAndTheProfile) {
+  MvkCore::localSave.reset();
+  EXPECT_THROW(Registry::loadLocalSave(), std::logic_error);
+  MvkCore::localSave = std::make_shared<MvkSave>();
+  try {
+    Registry::loadLocalSave();
+    ADD_FAILURE() << "no error";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "MvkSave::_profile can not be null");
+  }
+  MvkCore::localSave.reset();
+}
