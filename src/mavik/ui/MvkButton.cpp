@@ -101,7 +101,7 @@ void MvkButton::addText(const std::string& text, std::string_view buttonState,
                         const std::string& font, double size, unsigned color, bool centered, int w,
                         int h, double xOffset, double yOffset, const std::string& hAlign,
                         const std::string& name) {
-  updateStates(TextSpec{w, h, text, font, size, color, hAlign, name}, buttonState, centered,
+  updateStates(Label{w, h, text, font, size, color, hAlign, name}, buttonState, centered,
                scaled(xOffset), scaled(yOffset));
 }
 
@@ -130,7 +130,7 @@ void MvkButton::updateStates(const Content& content, std::string_view state, boo
     } else if (auto* n = std::get_if<NodePtr>(&content)) {
       node = *n;
     } else {
-      auto& s = std::get<TextSpec>(content);
+      auto& s = std::get<Label>(content);
       auto text = MvkText::create(s.width, s.height, s.text, s.font, s.size, s.color);
       text->name = s.name;
       text->setHAlign(s.hAlign);

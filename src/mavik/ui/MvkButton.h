@@ -26,7 +26,7 @@ class MvkButton : public Node, public IDisposable {
   static constexpr std::string_view ALL = "all";
 
   // What updateStates adds: a text is made anew for each look.
-  struct TextSpec {
+  struct Label {
     int width = 0, height = 0;
     std::string text, font;
     double size = 0;
@@ -34,7 +34,7 @@ class MvkButton : public Node, public IDisposable {
     std::string hAlign = "center";
     std::string name;
   };
-  using Content = std::variant<std::monostate, BitmapPtr, NodePtr, TextSpec>;
+  using Content = std::variant<std::monostate, BitmapPtr, NodePtr, Label>;
   using Data = std::map<std::string, std::any>;
 
   MvkButton(BitmapPtr upState, BitmapPtr downState, BitmapPtr disabledState = nullptr);

@@ -163,9 +163,9 @@ TEST(MvkButton, EmptyingAndClearingLooks) {
   EXPECT_EQ(f.stage->hitTest({200, 140}), nullptr);  // no hit area left
 }
 
-TEST(MvkButton, TextSpecsGlowsAndNodes) {
+TEST(MvkButton, LabelsGlowsAndNodes) {
   ButtonFixture f(1);
-  f.button->updateStates(MvkButton::TextSpec{0, 0, "x", "_Heavitas", 20, 0xFFFFFF, "left", "lbl"},
+  f.button->updateStates(MvkButton::Label{0, 0, "x", "_Heavitas", 20, 0xFFFFFF, "left", "lbl"},
                          MvkButton::BOTH, false, 7, 9);
   auto up = std::dynamic_pointer_cast<MvkText>(f.button->upLayer()->getChildByName("lbl"));
   auto down = std::dynamic_pointer_cast<MvkText>(f.button->downLayer()->getChildByName("lbl"));
