@@ -299,3 +299,16 @@ TEST(MvkTextLifecycle, DisposeFreesTheBitmapAndLeavesASafeShell) {
   t->setText("again");  // nothing to draw with: ignored
   EXPECT_EQ(t->bitmap(), nullptr);
 }
+
+TEST(MvkTextFonts, LabelsLeaveRoomForTheirOutline) {
+  ScaleGuard g(1);
+  // The display font's own line box hugs its capitals; lines are made at
+  // least 1.2 em high, the room shared above and below.
+  for (const char* font : {"_Heavitas", "_Station"}) {
+    auto t = MvkText::create(0, 0, "NEXT", font, 100, 0xFFFFFF);
+    Ink ink = Ink::of(*t->bitmap(), 1);
+    EXPECT_GE(t->textHeight(), 119.9) << font;
+    EXPECT_GE(ink.top, 10) << font;
+    EXPECT_GE(t->boxHeight() - 1 - ink.bottom, 10) << font;
+  }
+}
