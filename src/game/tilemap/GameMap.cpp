@@ -55,9 +55,16 @@ GameMap::GameMap(bool launchTuto, Grid levelGrid) : isTuto(launchTuto) {
       addChild(tile);
     }
   }
+  buildView();
 }
 
-GameMap::~GameMap() { FrameClock::main().cancelOwnedBy(this); }
+GameMap::~GameMap() {
+  FrameClock::main().cancelOwnedBy(this);
+  if (auto stage = stageRef_.lock()) {
+    stage->off(moveListener_);
+    stage->off(releaseListener_);
+  }
+}
 
 std::shared_ptr<Tile> GameMap::getTileByName(const std::string& cellName) const {
   auto it = byName_.find(cellName);
@@ -80,7 +87,9 @@ int GameMap::heldValue(const Tile& tile) const {
 }
 
 void GameMap::onAddedToStage() {
-  if (started_ || disposed_) return;
+  if (disposed_) return;
+  listenToTouches();
+  if (started_) return;
   started_ = true;
   if (isTuto) {
     displayTuto();
@@ -152,6 +161,7 @@ void GameMap::makeMove(const std::shared_ptr<Tile>& source,
                        const std::shared_ptr<Tile>& destination) {
   canClick = false;
   ++slidingMoves_;
+  animateMove(source, destination);
   later(MOVE_TIME, [this, source, destination] { resolveMove(source, destination); });
 }
 
@@ -160,16 +170,19 @@ void GameMap::resolveMove(const std::shared_ptr<Tile>& source,
   --slidingMoves_;
   int a = source->value(), b = destination->value();
   source->setSelected(false);
+  Point home = cellPosition(source->i, source->j);
   if (a == 10 && b == 10) {
-    source->setValue(0);
+    source->reset(home.x, home.y, 0, 2);
     exploding_ = true;
     explodeTiles(destination);
     return;
   }
   // A star meets only a star; and nothing merges with a cell that is empty.
   bool refused = a == 10 || b == 10 || a == 0 || b == 0;
-  if (!refused) {
-    source->setValue(0);
+  if (refused) {
+    source->reset(home.x, home.y, a, 0);  // slides back with its value
+  } else {
+    source->reset(home.x, home.y, 0, 2);  // pops back into its place, empty
     int result = a + b > 10 ? a + b - 10 : a + b;
     destination->setValue(result);
     playSound(Assets::mergeCue(result));
@@ -212,6 +225,7 @@ void GameMap::explodeTiles(const std::shared_ptr<Tile>& star) {
   playSound("sndExplosion");
   addScore(10);
   star->hideStar();
+  playExplosion(*star);
   later(EXPLOSION_REACH_TIME, [this, star] { removeTilesFromExplosion(star); });
   later(EXPLOSION_TIME, [this] { afterExplosion(); });
 }
@@ -225,7 +239,9 @@ void GameMap::removeTilesFromExplosion(const std::shared_ptr<Tile>& star) {
       if (std::find(explosionQueue_.begin(), explosionQueue_.end(), cell) == explosionQueue_.end())
         explosionQueue_.push_back(cell);
     } else if (v > 0) {
-      cell->setValue(0);
+      burstFragments(*cell, *star);
+      Point p = cellPosition(cell->i, cell->j);
+      cell->reset(p.x, p.y, 0, 2);
     }
   }
   star->setValue(0);
@@ -356,9 +372,12 @@ void GameMap::runShuffle() {
   pressed_ = nullptr;
 
   std::vector<int> values;
+  std::vector<std::shared_ptr<Tile>> sources;
+  Point centre = shuffleCentre();
   for (const auto& t : tiles_) {
     if (t->value() <= 0) continue;
     values.push_back(t->value());
+    sources.push_back(t);
     t->setValue(0);
   }
   for (const auto& t : tiles_) t->isLocked = false;
@@ -382,7 +401,10 @@ void GameMap::runShuffle() {
     int value = values[k];
     landing_[target.get()] = value;
     ++flyingValues_;
-    double flight = SHUFFLE_FIRST_LANDING + random.range(0, SHUFFLE_LANDING_SPREAD);
+    double delay = random.range(0, SHUFFLE_LANDING_SPREAD);
+    size_t index = std::find(tiles_.begin(), tiles_.end(), sources[k]) - tiles_.begin();
+    flyCopy(index, sources[k], target, value, delay, centre);
+    double flight = SHUFFLE_FIRST_LANDING + delay;
     later(flight, [this, target, value] { landShuffled(target, value); });
   }
   later(SHUFFLE_BUTTON_TIME, [this] {
@@ -393,6 +415,11 @@ void GameMap::runShuffle() {
 void GameMap::landShuffled(const std::shared_ptr<Tile>& target, int value) {
   target->isLocked = false;
   landing_.erase(target.get());
+  if (auto it = copies_.find(target.get()); it != copies_.end()) {
+    it->second->dispose();
+    it->second->removeFromParent();
+    copies_.erase(it);
+  }
   target->setValueWOScale(value);
   --flyingValues_;
   runPendingShuffles();
@@ -430,4 +457,12 @@ void GameMap::dispose() {
   exploding_ = false;
   canClick = false;
   pressed_ = selected_ = nullptr;
+  tracking_ = false;
+  if (auto stage = stageRef_.lock()) {
+    stage->off(moveListener_);
+    stage->off(releaseListener_);
+  }
+  moveListener_ = releaseListener_ = 0;
+  for (auto& [target, copy] : copies_) copy->cancelDeferred();
+  copies_.clear();
 }

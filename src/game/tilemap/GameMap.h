@@ -9,6 +9,7 @@
 
 #include "game/tilemap/BoardHooks.h"
 #include "game/tilemap/Tile.h"
+#include "mavik/core/MvkSprite.h"
 #include "mavik/interfaces/IDisposable.h"
 #include "platform/display/Node.h"
 
@@ -55,6 +56,21 @@ class GameMap : public Node, public IDisposable {
   std::shared_ptr<Tile> getTileByName(const std::string& cellName) const;
   std::shared_ptr<Tile> getTile(int i, int j) const;  // null outside the grid or on a hole
   double ratio() const;                               // the cells' rest scale
+  double ratioH() const { return 4.0 / GRID_WIDTH; }
+  double ratioV() const { return 4.0 / GRID_HEIGHT; }
+  // The displayed width of a cell, and where cell (i, j) has its centre;
+  // the board's origin is the centre of cell (0, 0).
+  double cellSize() const;
+  Point cellPosition(int i, int j) const;
+  // The drag margin, in the pressed tile's own coordinates.
+  static double MOVE_MARGING();
+
+  // The light sweep at the end of a game.
+  void shineAllTiles();
+  // Ends a press that no cell took (lifted over a hole, a gap, an empty cell or off the board).
+  void cancelPress() { pressed_ = nullptr; }
+  const std::shared_ptr<MvkSprite>& brightSquare() const { return brightSquare_; }
+  const std::shared_ptr<MvkSprite>& bigStar() const { return bigStar_; }
 
   // Touches, as the board view reports them.
   void pressTile(const std::shared_ptr<Tile>& tile, Point at = {});
@@ -102,6 +118,19 @@ class GameMap : public Node, public IDisposable {
   void runPendingShuffles();
   void clearSelection();
 
+  // The view: layout, touches and the animations that go with the rules.
+  void buildView();
+  void listenToTouches();
+  void onFingerMove(Point stagePoint);
+  void animateMove(const std::shared_ptr<Tile>& source, const std::shared_ptr<Tile>& destination);
+  void playExplosion(const Tile& star);
+  void burstFragments(const Tile& neighbour, const Tile& star);
+  std::shared_ptr<class MvkEmitter> burst(const BitmapPtr& image, Point at,
+                                          const struct ParticleProperties& p);
+  void flyCopy(size_t index, const std::shared_ptr<Tile>& from, const std::shared_ptr<Tile>& to,
+               int value, double delay, Point centre);
+  Point shuffleCentre() const;
+
   bool owns(const std::shared_ptr<Tile>& tile) const;
   void later(double delay, std::function<void()> step);
   BoardHost* host() const;
@@ -124,4 +153,11 @@ class GameMap : public Node, public IDisposable {
   int pendingShuffles_ = 0;
   bool started_ = false;
   bool disposed_ = false;
+
+  std::shared_ptr<MvkSprite> brightSquare_, bigStar_;
+  std::unordered_map<const Tile*, std::shared_ptr<Tile>> copies_;  // shuffled copies, by target
+  Point screenStart_;
+  bool tracking_ = false;  // the finger of a press is watched for a drag
+  ListenerId moveListener_ = 0, releaseListener_ = 0;
+  std::weak_ptr<Node> stageRef_;
 };

@@ -88,7 +88,8 @@ TEST(BoardSpawn, AStarPairLetsTheLastTileGoNextToAStarAtTheHundredthDraw) {
   board.map().addTile(-1, -1, -1, true);
   EXPECT_GT(board.value(2, 0), 0);
   EXPECT_LT(board.value(2, 0), 10);
-  EXPECT_TRUE(consumed(9, 100 + 1 + 1)) << "100 failed draws, the 101st, the value";
+  EXPECT_TRUE(consumed(9, 100 + 1 + 1 + 1))
+      << "100 failed draws, the 101st, the value, the new tile's growth delay";
   EXPECT_EQ(board.messages, 0);
 }
 
