@@ -1,0 +1,129 @@
+#include "mavik/text/MvkText.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "mavik/core/MvkCore.h"
+
+MvkText::MvkText(int width, int height, std::string text, std::string fontName, double fontSize,
+                 unsigned color, bool bold, bool fixedWidth, bool fixedHeight, bool isHTML)
+    : text_(std::move(text)),
+      boxW_(fixedWidth ? width : static_cast<int>(width * MvkCore::scale)),
+      boxH_(fixedHeight ? height : static_cast<int>(height * MvkCore::scale)),
+      autoSize_(width <= 0 || height <= 0),
+      html_(isHTML),
+      renderer_(std::make_unique<TextRenderer>()),
+      bitmapNode_(BitmapNode::create()) {
+  format_.size = fontSize * MvkCore::scale;
+  format_.color = color;
+  format_.bold = bold;
+  mouseEnabled = false;
+  mouseChildren = false;
+  addChild(bitmapNode_);
+  format_.font = std::move(fontName);
+  draw();
+}
+
+void MvkText::draw() {
+  if (!renderer_) return;
+  renderer_->layout(text_, format_, html_, MvkCore::scale, autoSize_ ? 0 : boxW_);
+  double th = renderer_->textHeight();
+  if (autoSize_) {
+    boxW_ = static_cast<int>(std::ceil(renderer_->textWidth())) + 2 * TextRenderer::MARGIN;
+    boxH_ = static_cast<int>(std::ceil(th)) + 2 * TextRenderer::MARGIN;
+  }
+  if (vAlign_ == TOP)
+    textTop_ = TextRenderer::MARGIN;
+  else if (vAlign_ == BOTTOM)
+    textTop_ = static_cast<int>(boxH_ - th - TextRenderer::MARGIN);
+  else
+    textTop_ = static_cast<int>(boxH_ / 2.0 - th / 2);
+
+  double shift = glows_.empty() ? 0 : glows_.back().blurX;
+  int w = std::max(0, static_cast<int>(boxW_ + 2 * shift));
+  auto bmp = Bitmap::create(w, std::max(0, boxH_));
+  if (w > 0 && boxH_ > 0) {
+    bmp->paint([&](cairo_t* cr) { renderer_->draw(cr, shift, textTop_ - TextRenderer::MARGIN); });
+    for (auto& g : glows_) g.applyTo(*bmp);
+  }
+  bitmapNode_->bitmap = std::move(bmp);
+}
+
+void MvkText::setText(const std::string& v) {
+  if (v == text_) return;
+  text_ = v;
+  draw();
+}
+
+void MvkText::setFontName(const std::string& v) {
+  if (v == format_.font) return;
+  format_.font = v;
+  draw();
+}
+
+void MvkText::setFontSize(double px) {
+  if (px == format_.size) return;
+  format_.size = px;
+  draw();
+}
+
+void MvkText::setColor(unsigned v) {
+  if (v == format_.color) return;
+  format_.color = v;
+  draw();
+}
+
+void MvkText::setHAlign(std::string_view v) {
+  if (v != LEFT && v != CENTER && v != RIGHT)
+    throw std::invalid_argument("Invalid horizontal align: " + std::string(v));
+  if (v == format_.align) return;
+  format_.align = v;
+  draw();
+}
+
+void MvkText::setVAlign(std::string_view v) {
+  if (v != TOP && v != MIDDLE && v != BOTTOM)
+    throw std::invalid_argument("Invalid vertical align: " + std::string(v));
+  if (v == vAlign_) return;
+  vAlign_ = v;
+  draw();
+}
+
+void MvkText::setBold(bool v) {
+  if (v == format_.bold) return;
+  format_.bold = v;
+  draw();
+}
+
+void MvkText::setItalic(bool v) {
+  if (v == format_.italic) return;
+  format_.italic = v;
+  draw();
+}
+
+void MvkText::setUnderline(bool v) {
+  if (v == format_.underline) return;
+  format_.underline = v;
+  draw();
+}
+
+void MvkText::setKerning(bool v) {
+  if (v == format_.kerning) return;
+  format_.kerning = v;
+  draw();
+}
+
+void MvkText::addGlowFilter(unsigned color, double alpha, double blurX, double blurY,
+                            double strength, bool inner) {
+  glows_.push_back({color, alpha, std::max(0.0, blurX), std::max(0.0, blurY), strength, inner});
+  draw();
+}
+
+void MvkText::dispose() {
+  renderer_.reset();
+  if (bitmapNode_) {
+    bitmapNode_->removeFromParent();
+    bitmapNode_->bitmap.reset();
+    bitmapNode_.reset();
+  }
+}
