@@ -10,6 +10,7 @@
 
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "platform/DataDir.h"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
   if (!options.gallery.empty()) {
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
+    return 0;
+  }
+  if (!options.galleryUi.empty()) {
+    if (!writeUiGallery(options.galleryUi, options.galleryScale))
+      return fail("cannot write " + options.galleryUi, 3);
     return 0;
   }
 

@@ -43,7 +43,8 @@ Plays Ondrix, the tile-merging puzzle.
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
-  --scale S           the scale of the sheet, device pixels per point (default 1)
+  --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
+  --scale S           the scale of the sheets, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --help              shows this help
 )";
@@ -77,6 +78,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       {"--screenshot", [&](const std::string& v) { return !(o.screenshot = v).empty(); }},
       {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
       {"--gallery", [&](const std::string& v) { return !(o.gallery = v).empty(); }},
+      {"--gallery-ui", [&](const std::string& v) { return !(o.galleryUi = v).empty(); }},
       {"--scale",
        [&](const std::string& v) {
          char* end = nullptr;
