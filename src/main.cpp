@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     try {
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
     } catch (const std::exception& e) {
+      MvkCore::shutdown();
       return fail(e.what(), 3);  // a level table the game cannot play
     }
   }
@@ -113,8 +114,9 @@ int main(int argc, char** argv) {
   }
 
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
-    return fail("cannot write " + options.screenshot, 3);
+    status = fail("cannot write " + options.screenshot, 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
-    return fail("cannot write " + options.dumpTree, 3);
+    status = fail("cannot write " + options.dumpTree, 3);
+  MvkCore::shutdown();
   return status;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "game/ArtCatalogue.h"
 #include "game/Registry.h"
 #include "game/meta/MissionVO.h"
@@ -19,10 +21,16 @@ void SandboxScreen::initialize() {
   if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
   MissionVO mission = MissionVO::forLevel(*Registry::csvLevels, level_);
 
-  auto background = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, 1));
-  background->name = "bgSandbox";
-  background->mouseEnabled = false;
-  addChild(background);
+  // The background lies under the screen, in the core's root node, as the
+  // game's shared background does: the screen shake never uncovers the stage.
+  background_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, 1));
+  background_->name = "bgSandbox";
+  background_->mouseEnabled = false;
+  const Device& d = MvkCore::stage->device();
+  double cover = std::max(d.screenWidth / double(background_->bitmap->width()),
+                          d.screenHeight / double(background_->bitmap->height()));
+  background_->scaleX = background_->scaleY = cover;
+  if (auto root = MvkCore::stage->getChildByName("MvkCore")) root->addChildAt(background_, 0);
 
   board_ = std::make_shared<GameMap>(false, &mission);
   objective_ = MissionVO::objective(&mission, board_->GRID_WIDTH, board_->GRID_HEIGHT);
@@ -83,6 +91,7 @@ void SandboxScreen::onKey(int keyCode) {
 void SandboxScreen::dispose() {
   if (keyListener_ && MvkCore::stage) MvkCore::stage->off(keyListener_);
   keyListener_ = 0;
+  if (background_) background_->removeFromParent();
   if (board_) board_->dispose();
   if (readout_) readout_->dispose();
   if (help_) help_->dispose();

@@ -38,5 +38,6 @@ class SandboxScreen : public MvkScreen, public BoardHost {
   bool ended_ = false, shuffleReady_ = true;
   std::shared_ptr<GameMap> board_;
   std::shared_ptr<MvkText> readout_, help_;
+  std::shared_ptr<BitmapNode> background_;
   ListenerId keyListener_ = 0;
 };

@@ -69,6 +69,14 @@ void MvkCore::pauseAll() { paused_ = true; }
 
 void MvkCore::unpauseAll() { paused_ = false; }
 
+void MvkCore::shutdown() {
+  if (auto screen = currentScreen) {
+    currentScreen = nullptr;
+    screen->unLoad();
+  }
+  clips.clear();
+}
+
 void MvkCore::resetForTests() {
   wRef = 480, hRef = 800;
   scale = 1;

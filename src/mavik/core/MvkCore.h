@@ -35,6 +35,9 @@ class MvkCore : public Node {
   static void unpauseAll();
   static bool paused() { return paused_; }
 
+  // Unloads the current screen and empties the registry, while the clock and
+  // the stage still exist (the end of the program).
+  static void shutdown();
   // Forgets all process-wide state (tests, a new run).
   static void resetForTests();
 
