@@ -92,8 +92,10 @@ SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
     scratch_.resize(n);
     if (v == Straight) {
       for (size_t i = 0; i < n; ++i) scratch_[i] = Bitmap::unpremultiply(src[i]);
-    } else {
+    } else if (v == Silhouette) {
       for (size_t i = 0; i < n; ++i) scratch_[i] = (src[i] & 0xFF000000u) | 0x00FFFFFFu;
+    } else {
+      for (size_t i = 0; i < n; ++i) scratch_[i] = (src[i] >> 24) * 0x01010101u;
     }
     upload = scratch_.data();
   }
@@ -190,6 +192,15 @@ void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
     SDL_RenderSetClipRect(renderer_, nullptr);
   const ColorTransform& ct = s.ct;
   smoothing_ = s.smoothing;
+  bool flat = ct.redMultiplier == 0 && ct.greenMultiplier == 0 && ct.blueMultiplier == 0;
+  if (s.multiply && flat && ct.hasOffsets()) {
+    // Multiplying by a flat colour (a full wash): the premultiplied coverage
+    // tinted by the colour, in one exact pass.
+    SDL_Color mod{toByte(ct.redOffset / 255 * a), toByte(ct.greenOffset / 255 * a),
+                  toByte(ct.blueOffset / 255 * a), toByte(a)};
+    drawQuad(textureOf(bmp, Coverage), bmp, s.m, mod, SDL_BLENDMODE_MUL);
+    return;
+  }
   if (s.multiply) {
     // Premultiplied source: dst × src + dst × (1 − srcA), the exact multiply.
     SDL_Color mod{toByte(ct.redMultiplier * a), toByte(ct.greenMultiplier * a),

@@ -46,10 +46,11 @@ class Renderer {
   int quadsDrawn() const { return quads_; }
 
  private:
-  enum Variant { Straight, Silhouette, Premultiplied };
+  // Silhouette: white with the bitmap's alpha (straight); Coverage: the same, premultiplied.
+  enum Variant { Straight, Silhouette, Premultiplied, Coverage };
   struct Entry {
-    std::array<SDL_Texture*, 3> tex{};
-    std::array<uint64_t, 3> version{};
+    std::array<SDL_Texture*, 4> tex{};
+    std::array<uint64_t, 4> version{};
   };
   struct State {
     Matrix m;

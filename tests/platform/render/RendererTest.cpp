@@ -107,6 +107,22 @@ TEST(Renderer, MultiplyBlending) {
   EXPECT_TRUE(near(out->straightPixel(5, 15), 0xFF80FF40));  // untouched
 }
 
+TEST(Renderer, MultiplyingByAWashedLayerKeepsTheShadingBeneath) {
+  Scene s;
+  auto base = BitmapNode::create(solid(20, 10, 0xFFC86432));
+  auto dark = BitmapNode::create(solid(10, 10, 0xFF643219));  // a shaded part of the face
+  dark->x = 10;
+  auto tint = BitmapNode::create(solid(20, 10, 0xFFFFFFFF));
+  tint->blendMode = BlendMode::Multiply;
+  tint->colorTransform = ColorTransform::fromColor(0x80FF00);
+  s.root->addChild(base);
+  s.root->addChild(dark);
+  s.root->addChild(tint);
+  auto out = s.draw();
+  EXPECT_TRUE(near(out->straightPixel(5, 5), 0xFF646400));   // 0xC86432 × 0x80FF00
+  EXPECT_TRUE(near(out->straightPixel(15, 5), 0xFF323200));  // the shading shows through
+}
+
 TEST(Renderer, ClipRectanglesNest) {
   Scene s;
   auto outer = Node::create();

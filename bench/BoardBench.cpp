@@ -1,0 +1,187 @@
+// The busiest moment of the game: a chain of three explosions on a 6 × 4
+// board whose every other cell is numbered (three star bursts, up to nine
+// fragment bursts of 60 particles each, a trail, the shake). Measured per
+// frame: the game's own work without drawing, the whole software-rendered
+// frame, and the floor: the same frames' quads drawn by raw SDL calls.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "game/tilemap/BoardHost.h"
+#include "game/tilemap/GameMap.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/core/MvkScreen.h"
+#include "platform/app/App.h"
+#include "platform/random/Random.h"
+#include "platform/time/FrameClock.h"
+
+namespace {
+
+struct Host : MvkScreen, BoardHost {
+  int score = 0;
+  int currentScore() const override { return score; }
+  void setCurrentScore(int s) override { score = s; }
+  int scoreObjective() const override { return 100000; }
+  void endGame() override {}
+  void enableShuffleButton() override {}
+};
+
+// A quad as the screen shows it: its bitmap and where.
+struct Quad {
+  const Bitmap* bmp;
+  Matrix m;
+  double alpha;
+};
+
+void collect(const Node& n, const Matrix& parent, double alpha, std::vector<Quad>& out) {
+  if (!n.visible || alpha * n.alpha <= 0) return;
+  Matrix m = parent * n.localMatrix();
+  if (const Bitmap* b = n.contentBitmap()) out.push_back({b, m, alpha * n.alpha});
+  for (auto& c : n.children()) collect(*c, m, alpha * n.alpha, out);
+}
+
+struct Chain {
+  std::unique_ptr<App> app;
+  std::shared_ptr<MvkCore> core;
+  std::shared_ptr<Host> host;
+  std::shared_ptr<GameMap> board;
+
+  explicit Chain(int w, int h) {
+    FrameClock::main().reset();
+    MvkCore::resetForTests();
+    Random::main().seed(11);
+    AppConfig config;
+    config.headless = true;
+    config.device.screenWidth = w, config.device.screenHeight = h;
+    app = std::make_unique<App>(config);
+    core = std::make_shared<MvkCore>(480, 800);
+    app->stage().addChild(core);
+    host = std::make_shared<Host>();
+    MvkCore::switchToScreen(host);
+    board = std::make_shared<GameMap>(false, GameMap::Grid(6, std::vector<int>(4, 1)));
+    board->hooks.playSound = [](const std::string&) {};
+    board->x = 60 * MvkCore::scale, board->y = 250 * MvkCore::scale;
+    host->addChild(board);
+    for (int k = 0; k < 60; ++k) app->frame();
+  }
+  ~Chain() {
+    board->dispose();
+    MvkCore::shutdown();
+    FrameClock::main().reset();
+    MvkCore::resetForTests();
+  }
+
+  // Stars at (0, 1) and (1, 1), and down the diagonal to (3, 3): the move
+  // sets off three explosions in a row. Every other cell holds a number.
+  void arm() {
+    for (auto& t : board->tiles()) {
+      bool star = (t->i == 0 && t->j == 1) || (t->i == 1 && t->j == 1) ||
+                  (t->i == 2 && t->j == 2) || (t->i == 3 && t->j == 3);
+      t->setValue(star ? 10 : 1 + (t->i * 3 + t->j * 5) % 4);
+    }
+    for (int k = 0; k < 60; ++k) app->frame();
+    board->pressTile(board->getTile(0, 1));
+    board->dragTile(board->getTile(1, 1));
+  }
+  static constexpr int FRAMES = 200;  // the move and the three explosions
+};
+
+// Each run starts from a fresh board, so nothing piles up between runs.
+void BM_BusiestMomentLogic(benchmark::State& state) {
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = std::make_unique<Chain>(state.range(0), state.range(1));
+    c->arm();
+    state.ResumeTiming();
+    for (int k = 0; k < Chain::FRAMES; ++k) {
+      FrameClock::main().advance(App::FRAME);
+      c->app->stage().enterFrame();
+    }
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+    frames += Chain::FRAMES;
+  }
+  state.counters["per_frame_us"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BusiestMomentLogic)
+    ->Args({480, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BusiestMomentFrame(benchmark::State& state) {
+  int frames = 0, quads = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = std::make_unique<Chain>(state.range(0), state.range(1));
+    c->arm();
+    state.ResumeTiming();
+    for (int k = 0; k < Chain::FRAMES; ++k) {
+      c->app->frame();
+      quads += c->app->renderer().quadsDrawn();
+    }
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+    frames += Chain::FRAMES;
+  }
+  state.counters["per_frame_us"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["quads_per_frame"] = double(quads) / frames;
+}
+BENCHMARK(BM_BusiestMomentFrame)
+    ->Args({480, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: the same frames recorded once, then every quad our renderer
+// drew replayed as one raw SDL_RenderCopyEx (the extra passes of washes and
+// multiplies count as our overhead).
+void BM_BusiestMomentFloor(benchmark::State& state) {
+  Chain c(state.range(0), state.range(1));
+  c.arm();
+  std::vector<std::vector<Quad>> recorded;
+  std::vector<int> drawn;
+  for (int k = 0; k < Chain::FRAMES; ++k) {
+    c.app->frame();
+    drawn.push_back(c.app->renderer().quadsDrawn());
+    std::vector<Quad> q;
+    collect(c.app->stage(), Matrix{}, 1, q);
+    recorded.push_back(std::move(q));
+  }
+  Renderer& r = c.app->renderer();
+  SDL_Renderer* sdl = r.sdl();
+  int frames = 0, quads = 0;
+  for (auto _ : state) {
+    for (size_t f = 0; f < recorded.size(); ++f) {
+      SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+      SDL_RenderClear(sdl);
+      auto& list = recorded[f];
+      for (int k = 0; k < drawn[f]; ++k) {
+        const Quad& q = list[k % list.size()];
+        SDL_Texture* tex = r.texture(*q.bmp);
+        if (!tex) continue;
+        double sx = std::hypot(q.m.a, q.m.b), sy = std::hypot(q.m.c, q.m.d);
+        SDL_FRect dst{float(q.m.tx), float(q.m.ty), float(q.bmp->width() * sx),
+                      float(q.bmp->height() * sy)};
+        SDL_FPoint pivot{0, 0};
+        SDL_SetTextureAlphaMod(tex, Uint8(q.alpha * 255));
+        SDL_RenderCopyExF(sdl, tex, nullptr, &dst, std::atan2(q.m.b, q.m.a) * 180 / M_PI, &pivot,
+                          SDL_FLIP_NONE);
+        ++quads;
+      }
+    }
+    frames += Chain::FRAMES;
+  }
+  state.counters["per_frame_us"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["quads_per_frame"] = double(quads) / frames;
+}
+BENCHMARK(BM_BusiestMomentFloor)
+    ->Args({480, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
