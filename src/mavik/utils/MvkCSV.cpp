@@ -5,28 +5,7 @@
 #include <limits>
 
 #include "mavik/utils/MvkU.h"
-
-namespace {
-
-std::vector<std::string_view> splitAt(std::string_view text, std::string_view sep) {
-  std::vector<std::string_view> parts;
-  if (sep.empty()) {  // nothing to split at: the whole line is one cell
-    parts.push_back(text);
-    return parts;
-  }
-  size_t start = 0;
-  for (;;) {
-    size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + sep.size();
-  }
-}
-
-}  // namespace
+#include "mavik/utils/SplitText.h"
 
 MvkCSV::MvkCSV(std::string_view text, std::string_view separator) {
   std::string clean;
@@ -34,12 +13,12 @@ MvkCSV::MvkCSV(std::string_view text, std::string_view separator) {
   for (char c : text)
     if (c != '\r') clean += c;
 
-  std::vector<std::string_view> lines = splitAt(clean, "\n");
-  for (std::string_view name : splitAt(lines.front(), separator)) header.emplace_back(name);
+  std::vector<std::string_view> lines = splitText(clean, "\n");
+  for (std::string_view name : splitText(lines.front(), separator)) header.emplace_back(name);
 
   for (size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].empty()) break;  // the table ends at the first empty line
-    std::vector<std::string_view> cells = splitAt(lines[k], separator);
+    std::vector<std::string_view> cells = splitText(lines[k], separator);
     MvkRow row;
     for (size_t c = 0; c < header.size() && c < cells.size(); ++c)
       row.insert_or_assign(header[c], convert(cells[c]));
@@ -51,7 +30,7 @@ MvkCell MvkCSV::convert(std::string_view cellText) {
   if (std::optional<double> n = MvkU::readNumber(cellText)) return *n;
   if (cellText.find(',') != std::string_view::npos) {
     std::vector<std::string> pieces;
-    for (std::string_view piece : splitAt(cellText, ",")) pieces.emplace_back(piece);
+    for (std::string_view piece : splitText(cellText, ",")) pieces.emplace_back(piece);
     return pieces;
   }
   return std::string(cellText);

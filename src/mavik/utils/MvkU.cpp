@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mavik/utils/SplitText.h"
 #include "platform/display/Node.h"
 
 namespace {
@@ -12,20 +13,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 }  // namespace
 
@@ -105,7 +92,8 @@ int MvkU::cellInt(const MvkGridCell& cell, int fallback) {
 MvkGrid MvkU::stringToDoubleArray(std::string_view inputString, std::string_view contentType) {
   bool asInt = contentType == "int";
   std::vector<std::vector<std::string_view>> rows;
-  for (std::string_view rowText : split(inputString, '_')) rows.push_back(split(rowText, ','));
+  for (std::string_view rowText : splitText(inputString, "_"))
+    rows.push_back(splitText(rowText, ","));
 
   size_t width = rows.front().size();
   MvkGrid grid(width, std::vector<MvkGridCell>(rows.size()));
