@@ -76,9 +76,12 @@ void Tile::grow() {
   auto self = weak_from_this().lock();
   if (!self) return;  // a tile no one holds (a test's) shows its value at rest
   scaleX = scaleY = 0.25 * restScale_;
-  Tweens::to(self, 0.4, {{"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}})
-      .ease(Ease::backOut(2))
-      .delay(wait);
+  // A new growth replaces one still under way.
+  if (auto previous = growth_.lock()) previous->kill();
+  growth_ = Tweens::to(self, 0.4, {{"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}})
+                .ease(Ease::backOut(2))
+                .delay(wait)
+                .handle();
 }
 
 void Tile::showValue(bool animateColor) {

@@ -65,4 +65,5 @@ class Tile : public MvkClip {
   std::shared_ptr<BitmapNode> color_;
   std::shared_ptr<MvkClip> number_;
   std::shared_ptr<BitmapNode> star_;
+  std::weak_ptr<class Tween> growth_;
 };

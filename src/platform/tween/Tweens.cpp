@@ -12,6 +12,16 @@ std::vector<std::shared_ptr<Tween>>& all() {
   return tweens;
 }
 int updateDepth = 0;
+size_t sizeAfterSweep = 0;
+
+// Killed tweens leave at the next update; many tweens made and killed
+// between two updates are swept here too, so the list stays short.
+void sweepIfCrowded() {
+  auto& list = all();
+  if (updateDepth != 0 || list.size() < 2 * sizeAfterSweep + 64) return;
+  std::erase_if(list, [](auto& t) { return !t->active(); });
+  sizeAfterSweep = list.size();
+}
 
 double lerp(double a, double b, double e) { return a + (b - a) * e; }
 }  // namespace
@@ -126,6 +136,7 @@ void Tween::step(double now) {
 Tween& Tweens::add(std::shared_ptr<Tween> t) {
   t->created_ = FrameClock::main().now();
   if (!t->ease_) t->ease_ = Ease::quadOut();
+  sweepIfCrowded();
   all().push_back(t);
   return *t;
 }
@@ -176,8 +187,11 @@ Tween& Tweens::value(std::weak_ptr<const void> owner, double from, double to, do
 
 void Tweens::killTweensOf(const Node* node, bool complete) {
   if (!node) return;
-  auto snapshot = all();
-  for (auto& t : snapshot) {
+  auto& list = all();
+  // Completions may start new tweens (appended): only those there now are killed.
+  size_t count = list.size();
+  for (size_t k = 0; k < count && k < list.size(); ++k) {
+    auto t = list[k];
     if (t->node_ != node || t->dead_) continue;
     if (complete && !t->nodeRef_.expired())
       t->finish();
@@ -212,7 +226,10 @@ void Tweens::update(double now) {
     t->step(now);
   }
   --updateDepth;
-  if (updateDepth == 0) std::erase_if(list, [](auto& t) { return t->dead_; });
+  if (updateDepth == 0) {
+    std::erase_if(list, [](auto& t) { return t->dead_; });
+    sizeAfterSweep = list.size();
+  }
 }
 
 double Tweens::nextEventTime() {

@@ -21,7 +21,7 @@ inline TweenVar by(std::string property, double delta) {
 
 // A running animation, made by Tweens and configured by chaining:
 //   Tweens::to(tile, 0.3, {{"x", 40}}).ease(Ease::backOut(2)).delay(0.1).then([] { ... });
-class Tween {
+class Tween : public std::enable_shared_from_this<Tween> {
  public:
   Tween& ease(EaseFn e);
   Tween& delay(double seconds);
@@ -31,6 +31,8 @@ class Tween {
   Tween& onUpdate(std::function<void()> fn);
 
   void kill() { dead_ = true; }
+  // A handle that does not keep the tween alive, to kill it later.
+  std::weak_ptr<Tween> handle() { return weak_from_this(); }
   bool active() const { return !dead_; }
   double duration() const { return duration_; }
 
