@@ -3,19 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "mavik/core/MvkAlign.h"
 #include "mavik/interfaces/IDisposable.h"
 #include "platform/display/Node.h"
 
 // The base of every screen: centred on the device by its offsets, ticked
 // while current, disposed and detached when the next screen comes.
-class MvkScreen : public Node, public IDisposable {
+class MvkScreen : public Node, public IDisposable, public MvkAlign {
  public:
-  static constexpr std::string_view CENTER = "center";
-  static constexpr std::string_view LEFT = "left";
-  static constexpr std::string_view RIGHT = "right";
-  static constexpr std::string_view TOP = "top";
-  static constexpr std::string_view MIDDLE = "middle";
-  static constexpr std::string_view BOTTOM = "bottom";
   static constexpr std::string_view NONE = "none";
 
   double xOffset = 0, yOffset = 0;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "mavik/core/MvkAlign.h"
 #include "mavik/interfaces/IDisposable.h"
 #include "mavik/utils/MvkArtClass.h"
 #include "platform/display/Node.h"
@@ -14,16 +15,9 @@ class MvkText;
 
 // Texts and pictures lined up in a row (or a column) with a fixed gap,
 // aligned on the first element; can draw itself into one bitmap.
-class MvkString : public Node, public IDisposable {
+class MvkString : public Node, public IDisposable, public MvkAlign {
  public:
-  // Alignments that make a row...
-  static constexpr std::string_view MIDDLE = "middle";
-  static constexpr std::string_view TOP = "top";
-  static constexpr std::string_view BOTTOM = "bottom";
-  // ...and those that make a column.
-  static constexpr std::string_view CENTER = "center";
-  static constexpr std::string_view LEFT = "left";
-  static constexpr std::string_view RIGHT = "right";
+  // Rows align on MIDDLE, TOP or BOTTOM; columns on CENTER, LEFT or RIGHT.
   static constexpr std::string_view HORIZONTAL = "horizontal";
   static constexpr std::string_view VERTICAL = "vertical";
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mavik/core/MvkAlign.h"
 #include "mavik/interfaces/IDisposable.h"
 #include "mavik/text/Glow.h"
 #include "mavik/text/TextRenderer.h"
@@ -15,15 +16,8 @@
 // optionally with glows (the game's dark outline). Sizes are reference
 // points × MvkCore::scale; every change of a property redraws the whole
 // text, so only a real change does.
-class MvkText : public Node, public IDisposable {
+class MvkText : public Node, public IDisposable, public MvkAlign {
  public:
-  static constexpr std::string_view CENTER = "center";
-  static constexpr std::string_view LEFT = "left";
-  static constexpr std::string_view RIGHT = "right";
-  static constexpr std::string_view TOP = "top";
-  static constexpr std::string_view MIDDLE = "middle";
-  static constexpr std::string_view BOTTOM = "bottom";
-
   // width and height in points (pixels with fixedWidth / fixedHeight); either
   // 0 or less fits the box to the text, without wrapping.
   MvkText(int width, int height, std::string text, std::string fontName = "Impact",
