@@ -107,7 +107,8 @@ SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
 void Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   quads_ = 0;
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clipKnown_ = false;  // each target has its own clip
+  setClip(nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, (clearRgb >> 16) & 0xFF, (clearRgb >> 8) & 0xFF,
                          clearRgb & 0xFF, 0xFF);
@@ -120,7 +121,7 @@ void Renderer::renderFrame(Node& root, uint32_t clearRgb) {
           {0, 0, outputWidth(), outputHeight()},
           false};
   drawNode(root, s);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  setClip(nullptr);
 }
 
 void Renderer::present() { SDL_RenderPresent(renderer_); }
@@ -140,7 +141,8 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   if (!rt) return;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, rt);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clipKnown_ = false;
+  setClip(nullptr);
   // The target keeps premultiplied colour: blending straight sources over a
   // premultiplied destination gives premultiplied results.
   if (SDL_Texture* base = textureOf(target, Premultiplied)) {
@@ -154,12 +156,23 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   State s{m, {}, 1, false, smoothing, {0, 0, target.width(), target.height()}, false};
   if (const Bitmap* bmp = node.contentBitmap()) drawBitmap(*bmp, s);
   for (auto& c : node.children()) drawNode(*c, s);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  setClip(nullptr);
   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, target.data(),
                        target.width() * 4);
   target.markChanged();
   SDL_SetRenderTarget(renderer_, previous);
+  clipKnown_ = false;
   SDL_DestroyTexture(rt);
+}
+
+void Renderer::setClip(const SDL_Rect* clip) {
+  // Only a change is sent: each call would be a command of its own.
+  bool same = clip ? clipped_ && SDL_RectEquals(clip, &clip_) : !clipped_;
+  if (same && clipKnown_) return;
+  SDL_RenderSetClipRect(renderer_, clip);
+  clipped_ = clip != nullptr;
+  if (clip) clip_ = *clip;
+  clipKnown_ = true;
 }
 
 void Renderer::drawNode(const Node& node, const State& parent) {
@@ -189,7 +202,7 @@ void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
   if (s.clipped)
     SDL_RenderSetClipRect(renderer_, &s.clip);
   else
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    setClip(nullptr);
   const ColorTransform& ct = s.ct;
   smoothing_ = s.smoothing;
   bool flat = ct.redMultiplier == 0 && ct.greenMultiplier == 0 && ct.blueMultiplier == 0;

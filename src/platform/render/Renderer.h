@@ -69,6 +69,7 @@ class Renderer {
   void drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,
                 SDL_BlendMode blend);
   void dropTextures(uint64_t bitmapId);
+  void setClip(const SDL_Rect* clip);
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;  // owned when software
@@ -76,4 +77,6 @@ class Renderer {
   std::vector<uint32_t> scratch_;
   int quads_ = 0;
   bool smoothing_ = true;
+  bool clipKnown_ = false, clipped_ = false;
+  SDL_Rect clip_{};
 };
