@@ -86,23 +86,30 @@ struct Chain {
   static constexpr int FRAMES = 200;  // the move and the three explosions
 };
 
-// Each run starts from a fresh board, so nothing piles up between runs.
-void BM_BusiestMomentLogic(benchmark::State& state) {
+// Times `frame` over the chain's frames, each run on a fresh board so nothing
+// piles up between runs; returns the frames timed.
+template <class Frame>
+int timeChain(benchmark::State& state, Frame frame) {
   int frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = std::make_unique<Chain>(state.range(0), state.range(1));
     c->arm();
     state.ResumeTiming();
-    for (int k = 0; k < Chain::FRAMES; ++k) {
-      FrameClock::main().advance(App::FRAME);
-      c->app->stage().enterFrame();
-    }
+    for (int k = 0; k < Chain::FRAMES; ++k) frame(*c);
     state.PauseTiming();
     c.reset();
     state.ResumeTiming();
     frames += Chain::FRAMES;
   }
+  return frames;
+}
+
+void BM_BusiestMomentLogic(benchmark::State& state) {
+  int frames = timeChain(state, [](Chain&) {
+    FrameClock::main().advance(App::FRAME);
+    MvkCore::stage->enterFrame();
+  });
   state.counters["per_frame_us"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -112,21 +119,11 @@ BENCHMARK(BM_BusiestMomentLogic)
     ->Unit(benchmark::kMillisecond);
 
 void BM_BusiestMomentFrame(benchmark::State& state) {
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto c = std::make_unique<Chain>(state.range(0), state.range(1));
-    c->arm();
-    state.ResumeTiming();
-    for (int k = 0; k < Chain::FRAMES; ++k) {
-      c->app->frame();
-      quads += c->app->renderer().quadsDrawn();
-    }
-    state.PauseTiming();
-    c.reset();
-    state.ResumeTiming();
-    frames += Chain::FRAMES;
-  }
+  int quads = 0;
+  int frames = timeChain(state, [&quads](Chain& c) {
+    c.app->frame();
+    quads += c.app->renderer().quadsDrawn();
+  });
   state.counters["per_frame_us"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["quads_per_frame"] = double(quads) / frames;

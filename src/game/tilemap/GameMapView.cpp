@@ -23,6 +23,26 @@ constexpr double TRAIL_LINGER = 0.5;
 constexpr double BURST_LIFETIME = 2.0;  // well past a burst particle's 40 updates
 
 ColorTransform wash(unsigned rgb) { return ColorTransform::fromColor(rgb); }
+
+// A small chip of a tile in the colour of a value: the picture of trails and fragments.
+BitmapPtr chipImage(int value) {
+  return MvkArt::getBmpAtFrame(ArtCatalogue::TileGray, 1, 0.15, false,
+                               wash(Tile::paletteColor(value)));
+}
+
+// Chips neither turn nor fade; they shrink to a tenth and are born up to
+// 45 points around their emitter.
+ParticleProperties chipProperties(int lifeMin, int lifeMax) {
+  double s = MvkCore::scale;
+  ParticleProperties p;
+  p.angularVelocityMin = p.angularVelocityMax = 0;
+  p.lifeTimeMin = lifeMin, p.lifeTimeMax = lifeMax;
+  p.alphaStart = p.alphaEnd = 1;
+  p.scaleStart = 1, p.scaleEnd = 0.1;
+  p.xOffsetMin = p.yOffsetMin = -45 * s;
+  p.xOffsetMax = p.yOffsetMax = 45 * s;
+  return p;
+}
 }  // namespace
 
 double GameMap::MOVE_MARGING() { return 35 * MvkCore::scale; }
@@ -123,19 +143,10 @@ std::shared_ptr<MvkEmitter> GameMap::burst(const BitmapPtr& image, Point at,
 
 void GameMap::animateMove(const std::shared_ptr<Tile>& source,
                           const std::shared_ptr<Tile>& destination) {
-  double s = MvkCore::scale;
   setChildIndex(source.get(), 0);  // it slides under every other tile
-  BitmapPtr image = MvkArt::getBmpAtFrame(ArtCatalogue::TileGray, 1, 0.15, false,
-                                          wash(Tile::paletteColor(source->value())));
-  auto trail = MvkEmitter::create({image}, source);
-  ParticleProperties p;
+  auto trail = MvkEmitter::create({chipImage(source->value())}, source);
+  ParticleProperties p = chipProperties(15, 20);
   p.xVelocityMin = p.xVelocityMax = p.yVelocityMin = p.yVelocityMax = 0;
-  p.angularVelocityMin = p.angularVelocityMax = 0;
-  p.lifeTimeMin = 15, p.lifeTimeMax = 20;
-  p.alphaStart = p.alphaEnd = 1;
-  p.scaleStart = 1, p.scaleEnd = 0.1;
-  p.xOffsetMin = p.yOffsetMin = -45 * s;
-  p.xOffsetMax = p.yOffsetMax = 45 * s;
   trail->setProperties(p);
   trail->setBurst(10, 50);
   trail->name = "trail";
@@ -217,7 +228,7 @@ void GameMap::playExplosion(const Tile& star) {
 
 void GameMap::burstFragments(const Tile& neighbour, const Tile& star) {
   double s = MvkCore::scale;
-  ParticleProperties p;
+  ParticleProperties p = chipProperties(30, 40);
   // The fragments fly away from the exploding cell, spread on the other axis.
   auto range = [s](int d, double& lo, double& hi) {
     lo = 4 * s * d * 0.7 - 4 * s * (1 - std::abs(d));
@@ -225,15 +236,7 @@ void GameMap::burstFragments(const Tile& neighbour, const Tile& star) {
   };
   range(neighbour.i - star.i, p.xVelocityMin, p.xVelocityMax);
   range(neighbour.j - star.j, p.yVelocityMin, p.yVelocityMax);
-  p.angularVelocityMin = p.angularVelocityMax = 0;
-  p.lifeTimeMin = 30, p.lifeTimeMax = 40;
-  p.alphaStart = p.alphaEnd = 1;
-  p.scaleStart = 1, p.scaleEnd = 0.1;
-  p.xOffsetMin = p.yOffsetMin = -45 * s;
-  p.xOffsetMax = p.yOffsetMax = 45 * s;
-  BitmapPtr image = MvkArt::getBmpAtFrame(ArtCatalogue::TileGray, 1, 0.15, false,
-                                          wash(Tile::paletteColor(neighbour.value())));
-  burst(image, {neighbour.x, neighbour.y}, p)->name = "fragments";
+  burst(chipImage(neighbour.value()), {neighbour.x, neighbour.y}, p)->name = "fragments";
 }
 
 Point GameMap::shuffleCentre() const {
