@@ -18,7 +18,7 @@ if [ ! -f "$dir/build.ninja" ]; then
     exit 1
   fi
 fi
-if ! cmake --build "$dir" -j "$(nproc)" >"$log" 2>&1; then
+if ! cmake --build "$dir" -j "${ONDRIX_JOBS:-$(nproc)}" >"$log" 2>&1; then
   grep -E 'error:|Error [0-9]|undefined reference' "$log" | head -n 40 >&2 || true
   echo "ondrix: the $kind build failed (log: $log)" >&2
   exit 1

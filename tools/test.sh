@@ -9,4 +9,4 @@ cd "$root/build/test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-exec ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+exec ctest --output-on-failure --no-tests=error -j "${ONDRIX_JOBS:-$(nproc)}" "$@"
