@@ -10,6 +10,7 @@
 
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/TileContrast.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -65,6 +66,15 @@ int main(int argc, char** argv) {
   if (!options.gallery.empty()) {
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
+    return 0;
+  }
+  if (!options.tileContrast.empty()) {
+    // --screenshot names the sheets of drawn tiles: one per palette, by its index.
+    std::string stem = options.screenshot;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+      stem.resize(stem.size() - 4);
+    if (!TileContrast::write(options.tileContrast, options.galleryScale, stem))
+      return fail("cannot write " + options.tileContrast, 3);
     return 0;
   }
   if (!options.galleryUi.empty()) {

@@ -339,9 +339,10 @@ def numbers():
         dots = [(50, cy, 12)] if v == 1 else [
             (50 + 30 * math.cos(math.radians(-90 + k * 360.0 / v)),
              cy + 30 * math.sin(math.radians(-90 + k * 360.0 / v)), 9) for k in range(v)]
+        # Flat white dots, ringed in ink as every other style is: white alone
+        # fades into the palest tiles.
         for x, y, r in dots:
-            out.append(circle(x, y, r + 2, fill="#000000", fill_opacity="0.3"))
-            out.append(circle(x, y, r, fill=WHITE))
+            out.append(circle(x, y, r, fill=WHITE, stroke=INK, stroke_width=3))
         s.frame(out)
 
     # 8 spelled-out words

@@ -44,7 +44,9 @@ Plays Ondrix, the tile-merging puzzle.
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
   --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
-  --scale S           the scale of the sheets, device pixels per point (default 1)
+  --tile-contrast FILE  writes the colours of every number and the tile under it,
+                      in every skin, as JSON, then stops (--screenshot: the tiles too)
+  --scale S           the scale of the sheets and tiles, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --help              shows this help
 )";
@@ -79,6 +81,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
       {"--gallery", [&](const std::string& v) { return !(o.gallery = v).empty(); }},
       {"--gallery-ui", [&](const std::string& v) { return !(o.galleryUi = v).empty(); }},
+      {"--tile-contrast", [&](const std::string& v) { return !(o.tileContrast = v).empty(); }},
       {"--scale",
        [&](const std::string& v) {
          char* end = nullptr;

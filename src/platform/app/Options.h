@@ -14,7 +14,7 @@ struct Options {
   bool headless = false;
   std::optional<int> frames;
   std::string script, screenshot, dumpTree;
-  std::string gallery, galleryUi;
+  std::string gallery, galleryUi, tileContrast;
   double galleryScale = 1;
   std::optional<int> sandbox;
   bool help = false;
