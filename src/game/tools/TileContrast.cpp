@@ -205,6 +205,8 @@ std::vector<TileContrast::Sample> TileContrast::measureAll(double scale,
 }
 
 bool TileContrast::write(const std::string& file, double scale, const std::string& sheetStem) {
+  std::ofstream f(file);  // first, so that a bad path fails before the drawing
+  if (!f) return false;
   std::vector<BitmapPtr> sheets;
   auto samples = measureAll(scale, sheetStem.empty() ? nullptr : &sheets);
   if (samples.empty()) return false;
@@ -237,7 +239,6 @@ bool TileContrast::write(const std::string& file, double scale, const std::strin
     }
     list.push_back(std::move(j));
   }
-  std::ofstream f(file);
   f << out.dump(1) << "\n";
   if (!f) return false;
   for (size_t k = 0; k < sheets.size(); ++k)

@@ -145,6 +145,7 @@ TEST(TileContrast, MeasuresEveryCombinationOfTheRealArt) {
     }
     EXPECT_TRUE(s.parts.outline) << "the plain digits are outlined";
   }
+  EXPECT_FALSE(TileContrast::write("/nonexistent/dir/contrast.json", 0.25));
   Skin::colors.clear();
   MvkArt::resetForTests();
   Skin::setINumber(0);
