@@ -48,6 +48,8 @@ Plays Ondrix, the tile-merging puzzle.
                       in every skin, as JSON, then stops (--screenshot: the tiles too)
   --scale S           the scale of the sheets and tiles, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
+  --analytics-log FILE  appends each analytics event to FILE as a JSON line
+  --ads MODE          the rewarded-video service: none (default) or simulated
   --help              shows this help
 )";
 }
@@ -95,6 +97,12 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          if (!readInt(v, 0, 100000, n)) return false;
          o.sandbox = static_cast<int>(n);
          return true;
+       }},
+      {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
+      {"--ads",
+       [&](const std::string& v) {
+         o.ads = v;
+         return v == "none" || v == "simulated";
        }},
   };
   for (size_t k = 0; k < args.size(); ++k) {
