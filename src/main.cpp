@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/meta/LocalNotifications.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/UiGallery.h"
@@ -19,6 +20,7 @@
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
+#include "platform/services/DesktopNotificationService.h"
 
 namespace {
 
@@ -82,6 +84,14 @@ int main(int argc, char** argv) {
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
 
+  // The desktop's notification server, polled by the loop so that a notice
+  // due while the game is away shows; headless runs (tests, scripts) show none.
+  if (!options.headless) {
+    auto notifications = std::make_shared<DesktopNotificationService>();
+    LocalNotifications::useService(notifications);
+    app.everyLoop([notifications](bool active) { notifications->poll(active); });
+  }
+
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
 
@@ -118,5 +128,6 @@ int main(int argc, char** argv) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
+  LocalNotifications::useService(nullptr);
   return status;
 }
