@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "game/Registry.h"
 #include "game/meta/LocalNotifications.h"
+#include "game/meta/OutsideServices.h"
+#include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "mavik/meta/MvkAdOverlay.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
@@ -21,6 +25,10 @@
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
 #include "platform/services/DesktopNotificationService.h"
+#include "platform/services/DesktopShare.h"
+#include "platform/services/LogAnalytics.h"
+#include "platform/services/Services.h"
+#include "platform/services/SimulatedAdService.h"
 
 namespace {
 
@@ -95,6 +103,15 @@ int main(int argc, char** argv) {
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
 
+  // Outside services: only what the command line asks for; nothing leaves the machine.
+  if (!options.analyticsLog.empty())
+    Services::analytics = std::make_shared<LogAnalytics>(options.analyticsLog);
+  Services::share = std::make_shared<DesktopShare>();
+  if (options.ads == "simulated")
+    Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
+  OutsideServices::start();
+  OutsideServices::startAds();
+
   Harness harness(app);
   harness.refToStage = [](Point p) {
     Point offset;
@@ -129,5 +146,7 @@ int main(int argc, char** argv) {
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
   LocalNotifications::useService(nullptr);
+  Registry::vessaAds = nullptr;
+  Services::reset();
   return status;
 }
