@@ -14,6 +14,7 @@
 #include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/SkinShopTool.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -125,6 +126,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       MvkCore::shutdown();
       return fail(e.what(), 3);  // a level table the game cannot play
+    }
+  }
+
+  if (options.skins) {
+    try {
+      openSkinShopTool(config.device.languageCode);
+    } catch (const std::exception& e) {
+      MvkCore::shutdown();
+      return fail(e.what(), 3);
     }
   }
 
