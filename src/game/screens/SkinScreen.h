@@ -67,7 +67,7 @@ class SkinScreen : public MvkScreen {
 
   std::shared_ptr<DisplayCoins> coins_;
   BitmapPtr pricePicture_;
-  int price_ = 0;  // the price drawn on the tags, which is what a purchase costs
+  int price_ = 0;              // the price drawn on the tags, which is what a purchase costs
   std::array<List, 3> lists_;  // by kind
   std::vector<std::shared_ptr<Node>> titles_;
   std::shared_ptr<MvkButton> btnOK_;
