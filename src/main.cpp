@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "game/Registry.h"
+#include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/TileContrast.h"
+#include "game/tools/SkinShopTool.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -24,6 +26,7 @@
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
+#include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
@@ -100,6 +103,14 @@ int main(int argc, char** argv) {
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
 
+  // The desktop's notification server, polled by the loop so that a notice
+  // due while the game is away shows; headless runs (tests, scripts) show none.
+  if (!options.headless) {
+    auto notifications = std::make_shared<DesktopNotificationService>();
+    LocalNotifications::useService(notifications);
+    app.everyLoop([notifications](bool active) { notifications->poll(active); });
+  }
+
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
 
@@ -128,6 +139,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (options.skins) {
+    try {
+      openSkinShopTool(config.device.languageCode);
+    } catch (const std::exception& e) {
+      MvkCore::shutdown();
+      return fail(e.what(), 3);
+    }
+  }
+
   int status = 0;
   if (!options.script.empty()) {
     status = Script::run(harness, options.script, error);
@@ -145,6 +165,7 @@ int main(int argc, char** argv) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
+  LocalNotifications::useService(nullptr);
   Registry::vessaAds = nullptr;
   Services::reset();
   return status;

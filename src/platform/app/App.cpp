@@ -90,6 +90,13 @@ void App::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) stage_->pointerMove(e.motion.x, e.motion.y);
       break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+        double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        stage_->wheel(e.wheel.mouseX, e.wheel.mouseY, flip * e.wheel.preciseX,
+                      flip * e.wheel.preciseY);
+      }
+      break;
     case SDL_FINGERDOWN:
       stage_->pointerDown(e.tfinger.x * w, e.tfinger.y * h);
       break;
@@ -124,6 +131,7 @@ void App::runWindowed() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     if (quit_) break;
+    for (auto& task : loopTasks_) task(stage_->active());
     Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) does not fast-forward the game.
     double dt = std::min(double(now - last) / freq, 0.1);

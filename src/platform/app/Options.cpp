@@ -48,6 +48,7 @@ Plays Ondrix, the tile-merging puzzle.
                       in every skin, as JSON, then stops (--screenshot: the tiles too)
   --scale S           the scale of the sheets and tiles, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
+  --skins             opens the skin shop by itself, on the saved profile
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
   --help              shows this help
@@ -113,13 +114,15 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--help" || arg == "-h") {
+    if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--skins") {
       if (inlineValue) {
         error = arg + " takes no value";
         return false;
       }
       if (arg == "--headless")
         o.headless = true;
+      else if (arg == "--skins")
+        o.skins = true;
       else
         o.help = true;
       continue;

@@ -87,6 +87,35 @@ TEST(Script, DragMovesThePointerAndQuitStops) {
   EXPECT_TRUE(s.app->quitRequested());
 }
 
+TEST(Script, TheWheelAndNamesInsideNamedNodes) {
+  ScriptScene s;
+  auto list = Node::create();
+  list->name = "listColors";
+  auto item = BitmapNode::create(solid(40, 40, 0xFFFFFFFF));
+  item->name = "btnPlay";  // a second btnPlay, inside the list
+  item->x = 300, item->y = 300;
+  int inList = 0;
+  item->on(EventType::Click, [&](Event&) { ++inList; });
+  list->addChild(item);
+  s.stage().addChild(list);
+  std::vector<double> wheel;
+  s.stage().on(EventType::Wheel, [&](Event& e) {
+    wheel = {e.stageX, e.stageY, e.wheelX, e.wheelY};
+  });
+  std::string failure;
+  EXPECT_EQ(s.run("tapnode listColors/btnPlay\nexpect visible listColors/btnPlay\n"
+                  "wheel 10 20 0 -2\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(inList, 1);
+  EXPECT_EQ(s.clicks, 0);
+  EXPECT_EQ(wheel, (std::vector<double>{10, 20, 0, -2}));
+  EXPECT_EQ(s.run("expect visible panel/btnPlay\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:1: panel/btnPlay visible, found it absent");
+  EXPECT_EQ(s.run("wheel 1 2 3\n", failure), 1);
+}
+
 TEST(Script, CoordinatesAreReferencePoints) {
   ScriptScene s;
   s.harness->refToStage = [](Point p) { return Point{p.x * 2, p.y * 2 + 10}; };
@@ -112,10 +141,11 @@ TEST(TreeDump, DescribesEveryNodeInStagePixels) {
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   Options o;
   std::string error;
-  ASSERT_TRUE(Options::parse({"--size", "540x960", "--lang=fr-FR", "--seed", "7", "--headless",
-                              "--frames", "10", "--screenshot", "a.png", "--dump-tree", "t.json",
-                              "--save-dir", "/tmp/s", "--data-dir", "d", "--script", "s.txt"},
-                             o, error))
+  ASSERT_TRUE(
+      Options::parse({"--size", "540x960", "--lang=fr-FR", "--seed", "7", "--headless", "--frames",
+                      "10", "--screenshot", "a.png", "--dump-tree", "t.json", "--save-dir",
+                      "/tmp/s", "--data-dir", "d", "--script", "s.txt", "--skins"},
+                     o, error))
       << error;
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
@@ -123,6 +153,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(*o.frames, 10);
+  EXPECT_TRUE(o.skins);
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -132,7 +163,8 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
                  Case{{"--frames", "-1"}, "bad value '-1' for --frames"},
                  Case{{"--seed"}, "--seed needs a value"},
                  Case{{"--fly"}, "unknown option '--fly' (try --help)"},
-                 Case{{"--headless=yes"}, "--headless takes no value"}}) {
+                 Case{{"--headless=yes"}, "--headless takes no value"},
+                 Case{{"--skins=1"}, "--skins takes no value"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);
