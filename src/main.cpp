@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Assets.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/UiGallery.h"
@@ -15,6 +16,7 @@
 #include "mavik/core/MvkScreen.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
+#include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
@@ -46,6 +48,10 @@ int fail(const std::string& message, int status) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
+namespace {
+int run(const Options& options, EntryGuard& guard);
+}  // namespace
+
 int main(int argc, char** argv) {
   Options options;
   std::string error;
@@ -55,6 +61,14 @@ int main(int argc, char** argv) {
     std::fputs(Options::usage().c_str(), stdout);
     return 0;
   }
+  EntryGuard guard;
+  return guard.run([&] { return run(options, guard); });
+}
+
+namespace {
+
+int run(const Options& options, EntryGuard& guard) {
+  std::string error;
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -62,17 +76,22 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  guard.doing("reading the fonts");
+  Assets::requireFonts();
   if (!options.gallery.empty()) {
+    guard.doing("drawing the art sheet " + options.gallery);
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
     return 0;
   }
   if (!options.galleryUi.empty()) {
+    guard.doing("drawing the toolkit sheet " + options.galleryUi);
     if (!writeUiGallery(options.galleryUi, options.galleryScale))
       return fail("cannot write " + options.galleryUi, 3);
     return 0;
   }
 
+  guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
   config.device.screenWidth = options.width;
@@ -84,6 +103,10 @@ int main(int argc, char** argv) {
 
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
+  // The screens go before the runtime does, also when a step throws.
+  struct ScreensShutDown {
+    ~ScreensShutDown() { MvkCore::shutdown(); }
+  } screensShutDown;
 
   Harness harness(app);
   harness.refToStage = [](Point p) {
@@ -93,16 +116,14 @@ int main(int argc, char** argv) {
   };
 
   if (options.sandbox) {
-    try {
-      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-    } catch (const std::exception& e) {
-      MvkCore::shutdown();
-      return fail(e.what(), 3);  // a level table the game cannot play
-    }
+    guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
+    MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
   }
 
+  guard.doing("running the game");
   int status = 0;
   if (!options.script.empty()) {
+    guard.doing("running the script " + options.script);
     status = Script::run(harness, options.script, error);
     if (status != 0) std::fprintf(stderr, "%s\n", error.c_str());
   } else if (options.frames) {
@@ -117,6 +138,7 @@ int main(int argc, char** argv) {
     status = fail("cannot write " + options.screenshot, 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
-  MvkCore::shutdown();
   return status;
 }
+
+}  // namespace

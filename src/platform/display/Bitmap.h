@@ -15,6 +15,9 @@ typedef struct _cairo cairo_t;
 // lazily and again whenever version() changes.
 class Bitmap {
  public:
+  // The largest side a picture may have (Cairo's limit for an image).
+  static constexpr int MAX_SIDE = 32767;
+
   Bitmap(int width, int height, uint32_t premultipliedFill = 0);
   ~Bitmap();
   Bitmap(const Bitmap&) = delete;
