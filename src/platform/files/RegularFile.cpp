@@ -89,8 +89,9 @@ bool RegularFile::read(const std::string& path, size_t maxBytes, std::string& ou
 std::string excerpt(std::string_view text, size_t max) {
   static const char* hex = "0123456789abcdef";
   std::string out;
-  size_t shown = 0, k = 0;
-  for (; k < text.size() && shown < max; ++k, ++shown) {
+  size_t k = 0;
+  // The bound is on what is printed: an escaped byte counts four.
+  for (; k < text.size() && out.size() < max; ++k) {
     unsigned char c = static_cast<unsigned char>(text[k]);
     if (c < 0x20 || c == 0x7F) {
       out += "\\x";
@@ -101,7 +102,8 @@ std::string excerpt(std::string_view text, size_t max) {
     }
   }
   // A cut inside a UTF-8 sequence would leave a broken character: finish it.
-  while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) out += text[k++];
+  while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80)
+    out += text[k++];
   if (k < text.size()) out += "...";
   return out;
 }

@@ -19,6 +19,7 @@ class RegularFile {
   static std::string sizeText(size_t bytes);
 };
 
-// At most max characters of text for an error line, printable whatever it
-// holds: control bytes and NUL become \xNN, and a cut is marked with "...".
+// About max printed characters of text for an error line, printable
+// whatever it holds: control bytes and NUL become \xNN (four characters),
+// and a cut is marked with "...".
 std::string excerpt(std::string_view text, size_t max = 80);

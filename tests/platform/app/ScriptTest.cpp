@@ -240,7 +240,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
                  Case{{"--script", std::string(5000, 's')},
                       "bad value '" + std::string(80, 's') + "...' for --script"},
                  Case{{std::string("--f\x01") + std::string(100, 'y')},
-                      "unknown option '--f\\x01" + std::string(76, 'y') + "...' (try --help)"}}) {
+                      "unknown option '--f\\x01" + std::string(73, 'y') + "...' (try --help)"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);

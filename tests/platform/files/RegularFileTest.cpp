@@ -43,6 +43,8 @@ TEST(Excerpt, QuotesAtMostEightyPrintableCharacters) {
   std::string longLine(5000, 'a');
   EXPECT_EQ(excerpt(longLine), std::string(80, 'a') + "...");
   EXPECT_EQ(excerpt(std::string("a\0b\tc\n", 6)), "a\\x00b\\x09c\\x0a");
+  // Escapes count as what they print: 80 bytes of NUL print 20 escapes.
+  EXPECT_EQ(excerpt(std::string(80, '\0')).size(), 80u + 3);
   // A cut never splits a character: "é" is two bytes.
   std::string accents;
   for (int k = 0; k < 50; ++k) accents += "\xC3\xA9";
