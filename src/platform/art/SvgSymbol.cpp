@@ -58,9 +58,11 @@ unsigned hexColor(const std::string& s) {
 std::map<int, std::vector<SvgTextBox>> findTextBoxes(const std::string& source) {
   std::map<int, std::vector<SvgTextBox>> found;
   int frame = 0;
-  for (size_t open = source.find('<'); open != std::string::npos;
-       open = source.find('<', open + 1)) {
-    size_t close = source.find('>', open);
+  // Each tag is looked at once, from its '<' to its '>': a comment full of
+  // '<' costs its length, not its length squared.
+  for (size_t open = source.find('<'), close = 0; open != std::string::npos;
+       open = source.find('<', close + 1)) {
+    close = source.find('>', open);
     if (close == std::string::npos) break;
     std::string tag = source.substr(open, close - open + 1);
     auto named = [&](const char* kind) {

@@ -84,6 +84,10 @@ bool SoundGroup::registerClip(const std::string& cue, const std::string& path) {
   Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!chunk) return false;
+  if (chunk->alen > MAX_DECODED_BYTES) {  // a small file can still decode to hours
+    Mix_FreeChunk(chunk);
+    return false;
+  }
   auto it = cues_.find(cue);
   if (it != cues_.end()) {
     Mix_HaltChannel(it->second.channel);

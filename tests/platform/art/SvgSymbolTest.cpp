@@ -70,6 +70,18 @@ TEST(SvgSymbol, UnreadableArtIsAnErrorNamingTheFile) {
   }
 }
 
+// The text-box scan visits each tag once: a long comment full of '<' (valid
+// XML) neither hides the boxes after it nor costs its length squared.
+TEST(SvgSymbol, ACommentFullOfOpeningBracketsIsReadOnce) {
+  std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><!-- " +
+      std::string(400000, '<') +
+      " --><g id=\"frame1\"><rect data-text=\"x\" width=\"4\" height=\"2\"/></g></svg>";
+  auto art = SvgSymbol::fromData(svg);
+  ASSERT_EQ(art->textBoxes(1).size(), 1u);
+  EXPECT_EQ(art->textBoxes(1)[0].box.width, 4);
+}
+
 // A document that claims no size or an absurd one draws nothing rather than
 // asking for a picture no memory holds.
 TEST(SvgSymbol, SizesThatAreNoSizesDrawNothing) {
