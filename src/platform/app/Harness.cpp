@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/files/RegularFile.h"
+
 void Harness::frames(int n) {
   for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
 }
@@ -100,6 +102,8 @@ Node* Harness::find(std::string_view name, bool visibleOnly) {
 nlohmann::json Harness::tree() { return describe(stage()); }
 
 bool Harness::writeTree(const std::string& path) {
+  std::string error;
+  if (!RegularFile::writable(path, error)) return false;
   std::ofstream out(path);
   out << tree().dump(1) << '\n';
   return static_cast<bool>(out);

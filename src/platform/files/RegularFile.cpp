@@ -49,6 +49,18 @@ bool openChecked(const std::string& path, size_t maxBytes, Fd& file, struct stat
 
 }  // namespace
 
+bool RegularFile::writable(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "no file named";
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;  // nothing there (or the write will say)
+  if (S_ISREG(st.st_mode)) return true;
+  error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
+  return false;
+}
+
 std::string RegularFile::sizeText(size_t bytes) {
   if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
   if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KB";
@@ -102,8 +114,7 @@ std::string excerpt(std::string_view text, size_t max) {
     }
   }
   // A cut inside a UTF-8 sequence would leave a broken character: finish it.
-  while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80)
-    out += text[k++];
+  while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) out += text[k++];
   if (k < text.size()) out += "...";
   return out;
 }

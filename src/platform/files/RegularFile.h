@@ -15,6 +15,10 @@ class RegularFile {
   // The same checks without reading, for files a library opens by path.
   static bool check(const std::string& path, size_t maxBytes, std::string& error);
 
+  // Whether a file may be written at path: nothing stands there yet, or a
+  // regular file does. A FIFO would block the writer, a device swallow it.
+  static bool writable(const std::string& path, std::string& error);
+
   // A size for messages: "8 MB", "512 KB", "300 bytes".
   static std::string sizeText(size_t bytes);
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/display/Bitmap.h"
 #include "support/SaveTestDir.h"
 
 namespace {
@@ -36,6 +37,23 @@ TEST(RegularFile, RefusesWhatIsNotAFileOfASaneSize) {
     EXPECT_FALSE(RegularFile::check(c.path, 2048, error)) << c.path;
     EXPECT_EQ(error, c.error) << c.path;
   }
+}
+
+// Outputs too: a FIFO at a screenshot's path would block the writer for ever.
+TEST(RegularFile, OnlyNothingOrARegularFileIsWrittenOver) {
+  SaveTestDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+  SaveTestDir::write(dir.file("old.png"), "x");
+  std::string error;
+  EXPECT_TRUE(RegularFile::writable(dir.file("new.png"), error));
+  EXPECT_TRUE(RegularFile::writable(dir.file("old.png"), error));
+  EXPECT_FALSE(RegularFile::writable(dir.file("pipe.png"), error));
+  EXPECT_EQ(error, "is a FIFO, not a file");
+  EXPECT_FALSE(RegularFile::writable(dir.path, error));
+  EXPECT_EQ(error, "is a folder, not a file");
+  auto picture = Bitmap::create(4, 4, 0xFF000000u);
+  EXPECT_FALSE(picture->writePng(dir.file("pipe.png")));  // at once, not blocked
+  EXPECT_TRUE(picture->writePng(dir.file("new.png")));
 }
 
 TEST(Excerpt, QuotesAtMostEightyPrintableCharacters) {
