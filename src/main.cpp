@@ -12,6 +12,7 @@
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/VessaAds.h"
+#include "game/Assets.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/TileContrast.h"
@@ -22,6 +23,7 @@
 #include "mavik/meta/MvkAdOverlay.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
+#include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
@@ -58,6 +60,10 @@ int fail(const std::string& message, int status) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
+namespace {
+int run(const Options& options, EntryGuard& guard);
+}  // namespace
+
 int main(int argc, char** argv) {
   Options options;
   std::string error;
@@ -67,6 +73,14 @@ int main(int argc, char** argv) {
     std::fputs(Options::usage().c_str(), stdout);
     return 0;
   }
+  EntryGuard guard;
+  return guard.run([&] { return run(options, guard); });
+}
+
+namespace {
+
+int run(const Options& options, EntryGuard& guard) {
+  std::string error;
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -74,12 +88,16 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  guard.doing("reading the fonts");
+  Assets::requireFonts();
   if (!options.gallery.empty()) {
+    guard.doing("drawing the art sheet " + options.gallery);
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
     return 0;
   }
   if (!options.tileContrast.empty()) {
+    guard.doing("measuring the tiles' contrast into " + options.tileContrast);
     // --screenshot names the sheets of drawn tiles: one per palette, by its index.
     std::string stem = options.screenshot;
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
@@ -89,11 +107,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.galleryUi.empty()) {
+    guard.doing("drawing the toolkit sheet " + options.galleryUi);
     if (!writeUiGallery(options.galleryUi, options.galleryScale))
       return fail("cannot write " + options.galleryUi, 3);
     return 0;
   }
 
+  guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
   config.device.screenWidth = options.width;
@@ -113,6 +133,10 @@ int main(int argc, char** argv) {
 
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
+  // The screens go before the runtime does, also when a step throws.
+  struct ScreensShutDown {
+    ~ScreensShutDown() { MvkCore::shutdown(); }
+  } screensShutDown;
 
   // Outside services: only what the command line asks for; nothing leaves the machine.
   if (!options.analyticsLog.empty())
@@ -131,25 +155,19 @@ int main(int argc, char** argv) {
   };
 
   if (options.sandbox) {
-    try {
-      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-    } catch (const std::exception& e) {
-      MvkCore::shutdown();
-      return fail(e.what(), 3);  // a level table the game cannot play
-    }
+    guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
+    MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
   }
 
   if (options.skins) {
-    try {
-      openSkinShopTool(config.device.languageCode);
-    } catch (const std::exception& e) {
-      MvkCore::shutdown();
-      return fail(e.what(), 3);
-    }
+    guard.doing("opening the skin shop");
+    openSkinShopTool(config.device.languageCode);
   }
 
+  guard.doing("running the game");
   int status = 0;
   if (!options.script.empty()) {
+    guard.doing("running the script " + options.script);
     status = Script::run(harness, options.script, error);
     if (status != 0) std::fprintf(stderr, "%s\n", error.c_str());
   } else if (options.frames) {
@@ -170,3 +188,5 @@ int main(int argc, char** argv) {
   Services::reset();
   return status;
 }
+
+}  // namespace

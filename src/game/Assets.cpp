@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/DataDir.h"
+#include "platform/text/FontLibrary.h"
 
 const Assets::CueClip Assets::CUES[18] = {
     {"sndBGM", "SndBGM2"},
@@ -24,6 +25,15 @@ const Assets::CueClip Assets::CUES[18] = {
     {"sndButtonPressed", "SndButtonPressed1"},
     {"sndCoinsLong", "SndCoinsLong"},
 };
+
+const Assets::FontFile Assets::FONTS[2] = {
+    {"_Heavitas", "fonts/Heavitas.otf"},
+    {"_Station", "fonts/Station.otf"},
+};
+
+void Assets::requireFonts() {
+  for (const FontFile& f : FONTS) FontLibrary::carried().require(f.family, DataDir::path(f.file));
+}
 
 SoundGroup& Assets::sfxGroup() {
   static std::unique_ptr<SoundGroup> group;

@@ -5,6 +5,10 @@
 #include <functional>
 #include <map>
 
+#include "platform/app/Harness.h"
+#include "platform/app/PlainNumber.h"
+#include "platform/files/RegularFile.h"
+
 namespace {
 
 bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -26,6 +30,25 @@ bool readSize(const std::string& s, int& w, int& h) {
   return true;
 }
 
+// A path or a name given on the command line: not empty, not past what the
+// system takes as one path.
+bool readPath(const std::string& v, std::string& out) {
+  out = v;
+  return !v.empty() && v.size() <= Options::MAX_PATH_CHARS;
+}
+
+// A language code as a device reports it: "fr", "fr-FR", "fr_FR.UTF-8".
+bool readLanguage(const std::string& v, std::string& out) {
+  if (v.empty() || v.size() > 35) return false;
+  for (char c : v) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.' || c == '@';
+    if (!ok) return false;
+  }
+  out = v;
+  return true;
+}
+
 }  // namespace
 
 std::string Options::usage() {
@@ -38,7 +61,7 @@ Plays Ondrix, the tile-merging puzzle.
   --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
   --data-dir DIR      reads the game's files (levels, art, fonts, sounds) from DIR
   --headless          no window and no sound; time advances in fixed 1/60 s frames
-  --frames N          stops after N frames
+  --frames N          stops after N frames (at most 5184000, a simulated day)
   --script FILE       runs a QA script of inputs, waits and checks (see README)
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
@@ -46,12 +69,14 @@ Plays Ondrix, the tile-merging puzzle.
   --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
   --tile-contrast FILE  writes the colours of every number and the tile under it,
                       in every skin, as JSON, then stops (--screenshot: the tiles too)
-  --scale S           the scale of the sheets and tiles, device pixels per point (default 1)
+  --scale S           the scale of the sheets and tiles, device pixels per point, 0.25 to 8 (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --skins             opens the skin shop by itself, on the saved profile
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
   --help              shows this help
+
+Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
 )";
 }
 
@@ -60,36 +85,31 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   long long n = 0;
   std::map<std::string, Setter> valued = {
       {"--size", [&](const std::string& v) { return readSize(v, o.width, o.height); }},
-      {"--lang",
-       [&](const std::string& v) {
-         o.lang = v;
-         return !v.empty() && v.size() <= 35;
-       }},
+      {"--lang", [&](const std::string& v) { return readLanguage(v, o.lang); }},
       {"--seed",
        [&](const std::string& v) {
          if (!readInt(v, 0, INT64_MAX, n)) return false;
          o.seed = static_cast<uint64_t>(n);
          return true;
        }},
-      {"--save-dir", [&](const std::string& v) { return !(o.saveDir = v).empty(); }},
-      {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
+      {"--save-dir", [&](const std::string& v) { return readPath(v, o.saveDir); }},
+      {"--data-dir", [&](const std::string& v) { return readPath(v, o.dataDir); }},
       {"--frames",
        [&](const std::string& v) {
-         if (!readInt(v, 0, 100000000, n)) return false;
+         if (!readInt(v, 0, Harness::MAX_FRAMES, n)) return false;
          o.frames = static_cast<int>(n);
          return true;
        }},
-      {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
-      {"--screenshot", [&](const std::string& v) { return !(o.screenshot = v).empty(); }},
-      {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
-      {"--gallery", [&](const std::string& v) { return !(o.gallery = v).empty(); }},
-      {"--gallery-ui", [&](const std::string& v) { return !(o.galleryUi = v).empty(); }},
-      {"--tile-contrast", [&](const std::string& v) { return !(o.tileContrast = v).empty(); }},
+      {"--script", [&](const std::string& v) { return readPath(v, o.script); }},
+      {"--screenshot", [&](const std::string& v) { return readPath(v, o.screenshot); }},
+      {"--dump-tree", [&](const std::string& v) { return readPath(v, o.dumpTree); }},
+      {"--gallery", [&](const std::string& v) { return readPath(v, o.gallery); }},
+      {"--gallery-ui", [&](const std::string& v) { return readPath(v, o.galleryUi); }},
+      {"--tile-contrast", [&](const std::string& v) { return readPath(v, o.tileContrast); }},
       {"--scale",
        [&](const std::string& v) {
-         char* end = nullptr;
-         double s = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !(s >= 0.25 && s <= 8)) return false;
+         double s = 0;
+         if (!readPlainNumber(v, s) || !(s >= 0.25 && s <= 8)) return false;
          o.galleryScale = s;
          return true;
        }},
@@ -116,7 +136,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
     }
     if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--skins") {
       if (inlineValue) {
-        error = arg + " takes no value";
+        error = excerpt(arg) + " takes no value";
         return false;
       }
       if (arg == "--headless")
@@ -129,7 +149,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
     }
     auto it = valued.find(arg);
     if (it == valued.end()) {
-      error = "unknown option '" + arg + "' (try --help)";
+      error = "unknown option '" + excerpt(arg) + "' (try --help)";
       return false;
     }
     if (!inlineValue) {
@@ -140,7 +160,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       value = args[++k];
     }
     if (!it->second(value)) {
-      error = "bad value '" + value + "' for " + arg;
+      error = "bad value '" + excerpt(value) + "' for " + arg;
       return false;
     }
   }

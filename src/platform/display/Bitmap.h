@@ -15,6 +15,9 @@ typedef struct _cairo cairo_t;
 // lazily and again whenever version() changes.
 class Bitmap {
  public:
+  // The largest side a picture may have (Cairo's limit for an image).
+  static constexpr int MAX_SIDE = 32767;
+
   Bitmap(int width, int height, uint32_t premultipliedFill = 0);
   ~Bitmap();
   Bitmap(const Bitmap&) = delete;
@@ -49,7 +52,8 @@ class Bitmap {
   // Call after writing data() by hand.
   void markChanged() { ++version_; }
 
-  // Writes a PNG file; false when the file cannot be written.
+  // Writes a PNG file; false when it can not be written, or when a FIFO, a
+  // device or a folder stands at the path (nothing waits on a pipe).
   bool writePng(const std::string& path) const;
 
   // Called with a bitmap's id when it is freed, so that caches of textures
