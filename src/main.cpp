@@ -2,23 +2,36 @@
 // the game in a window, or headless for scripts and screenshots.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "game/ArtCatalogue.h"
+#include "game/Assets.h"
+#include "game/Locale.h"
+#include "game/Registry.h"
+#include "game/Skin.h"
+#include "game/WebLinks.h"
+#include "game/meta/Player.h"
 #include "game/screens/SandboxScreen.h"
+#include "game/screens/Screens.h"
+#include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "mavik/save/MvkSave.h"
+#include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
+#include "platform/time/WallClock.h"
 
 namespace {
 
@@ -40,6 +53,50 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
+// The hub's start-up: the profile from the store, the language, the skins
+// and the sound setting, the background under every screen, the back key,
+// then the title screen. (The application's full start-up, with the
+// consent on the first run, replaces it.)
+void startHub() {
+  Registry::player = std::make_shared<Player>("player0");
+  MvkCore::localSave = std::make_shared<MvkSave>();
+  MvkCore::localSave->bind("Vessa");
+  MvkCore::localSave->registerProfile(Registry::player);
+  Registry::loadLocalSave();
+  Player& player = *Registry::player;
+  Assets::sfxGroup().setMute(player.isSoundOff);
+  Locale::chooseLanguage(player.locale, MvkCore::stage->device().languageCode);
+  MvkCore::localSave->saveAll();
+  Skin::setINumber(player.skinNumber);
+  Skin::iColor = player.skinColor;
+  Skin::iTile = player.skinTile;
+
+  auto bg = BitmapNode::create(
+      MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, std::max(1, player.iBGLandscape)));
+  bg->name = "globalBG";
+  bg->mouseEnabled = false;
+  const Device& d = MvkCore::stage->device();
+  double cover = std::max(d.screenWidth / double(bg->bitmap->width()),
+                          d.screenHeight / double(bg->bitmap->height()));
+  bg->scaleX = bg->scaleY = cover;
+  if (auto root = MvkCore::stage->getChildByName("MvkCore")) root->addChildAt(bg, 0);
+
+  // The game takes every key: the back key toggles the exit question on the
+  // title screen and goes no further (popups never see it).
+  MvkCore::stage->on(EventType::KeyDown, [](Event& e) {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (e.keyCode != KEY_BACK) return;
+    if (auto title = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen))
+      title->handleExit();
+  });
+  MvkCore::stage->on(EventType::KeyUp, [](Event& e) {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  });
+  Screens::openTitle();
+}
+
 }  // namespace
 
 // Under LeakSanitizer: fontconfig keeps what it scans for the process's lifetime.
@@ -59,6 +116,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  // Headless runs see a calendar that stands still unless a script moves it.
+  if (options.headless) WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
@@ -92,13 +151,16 @@ int main(int argc, char** argv) {
     return Point{p.x * MvkCore::scale + offset.x, p.y * MvkCore::scale + offset.y};
   };
 
-  if (options.sandbox) {
-    try {
+  // A headless run opens no browser.
+  if (options.headless) WebLinks::browser = [](const std::string&) {};
+  try {
+    if (options.sandbox)
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-    } catch (const std::exception& e) {
-      MvkCore::shutdown();
-      return fail(e.what(), 3);  // a level table the game cannot play
-    }
+    else
+      startHub();
+  } catch (const std::exception& e) {
+    MvkCore::shutdown();
+    return fail(e.what(), 3);  // a level table the game cannot play
   }
 
   int status = 0;

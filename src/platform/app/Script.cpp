@@ -1,8 +1,12 @@
 #include "platform/app/Script.h"
 
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/time/WallClock.h"
 
 namespace {
 
@@ -48,6 +52,22 @@ bool toNumber(const std::string& s, double& out) {
   }
 }
 
+// "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970.
+bool toMoment(const std::string& s, int64_t& ms) {
+  std::tm t{};
+  char z = 0;
+  int n = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                      &t.tm_hour, &t.tm_min, &t.tm_sec, &z);
+  if (n != 7 || z != 'Z' || s.size() != 20) return false;
+  if (t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
+      t.tm_min > 59 || t.tm_sec > 59)
+    return false;
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  ms = static_cast<int64_t>(timegm(&t)) * 1000;
+  return true;
+}
+
 }  // namespace
 
 int Script::run(Harness& h, const std::string& path, std::string& failure) {
@@ -91,6 +111,17 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     if (cmd == "wait") {
       if (!numbers(1, n) || n[0] < 0) return fail("wait SECONDS, found '" + line + "'");
       h.wait(n[0]);
+    } else if (cmd == "clock") {
+      // Moves the calendar time the game sees; the frame clock stays where it is.
+      double seconds = 0;
+      int64_t moment = 0;
+      bool relative = w.size() == 2 && !w[1].empty() && (w[1][0] == '+' || w[1][0] == '-');
+      if (relative && toNumber(w[1], seconds) && std::isfinite(seconds))
+        WallClock::advance(std::llround(seconds * 1000));
+      else if (w.size() == 2 && toMoment(w[1], moment))
+        WallClock::set(moment);
+      else
+        return fail("clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found '" + line + "'");
     } else if (cmd == "frames") {
       if (!numbers(1, n) || n[0] < 0) return fail("frames N, found '" + line + "'");
       h.frames(static_cast<int>(n[0]));

@@ -8,6 +8,7 @@
 
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/time/WallClock.h"
 #include "support/Headless.h"
 
 namespace {
@@ -64,6 +65,11 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
            Case{"jump 3\n", "t.txt:1: a command, found 'jump'"},
            Case{"tap 10\n", "t.txt:1: tap X Y, found 'tap 10'"},
            Case{"wait soon\n", "t.txt:1: wait SECONDS, found 'wait soon'"},
+           Case{"clock 30\n",
+                "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found 'clock 30'"},
+           Case{"clock 2026-13-01T10:00:00Z\n",
+                "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found "
+                "'clock 2026-13-01T10:00:00Z'"},
            Case{"expect text a \"open\n", "t.txt:1: a closing quote, found the end of the line"},
        }) {
     ScriptScene s;
@@ -71,6 +77,25 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
     EXPECT_EQ(s.run(c.text, failure), 1) << c.text;
     EXPECT_EQ(failure, c.failure);
   }
+}
+
+TEST(Script, ClockMovesTheCalendarTimeButNotTheFrameClock) {
+  ScriptScene s;
+  std::string failure;
+  // 2026-03-07 10:00:00 UTC.
+  const int64_t ten = 1772877600000;
+  EXPECT_EQ(s.run("clock 2026-03-07T10:00:00Z\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), ten);
+  EXPECT_EQ(s.run("clock +86370\nclock -0.5\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), ten + 86370000 - 500);
+  EXPECT_EQ(FrameClock::main().now(), 0);
+  // Following the system clock, a shift moves it just the same.
+  WallClock::set(std::nullopt);
+  int64_t before = WallClock::nowMs();
+  EXPECT_EQ(s.run("clock +3600\n", failure), 0) << failure;
+  EXPECT_GE(WallClock::nowMs() - before, 3600000);
+  EXPECT_LT(WallClock::nowMs() - before, 3660000);
+  WallClock::set(std::nullopt);
 }
 
 TEST(Script, DragMovesThePointerAndQuitStops) {

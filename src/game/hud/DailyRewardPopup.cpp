@@ -1,0 +1,242 @@
+#include "game/hud/DailyRewardPopup.h"
+
+#include <cmath>
+
+#include "game/ArtCatalogue.h"
+#include "game/Assets.h"
+#include "game/Locale.h"
+#include "game/Registry.h"
+#include "game/hud/PopupButtons.h"
+#include "game/screens/TitleScreen.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/save/MvkSave.h"
+#include "mavik/text/MvkText.h"
+#include "mavik/ui/MvkButton.h"
+#include "mavik/utils/MvkArt.h"
+#include "mavik/utils/MvkU.h"
+#include "platform/random/Random.h"
+#include "platform/time/WallClock.h"
+#include "platform/tween/Tweens.h"
+
+namespace {
+
+constexpr double TICK = 1.0;       // seconds between countdown updates
+constexpr double GIFT_DROP = 0.5;  // seconds the gifts take to settle after a pick
+
+void save() {
+  if (MvkCore::localSave) MvkCore::localSave->saveAll();
+}
+
+}  // namespace
+
+double DailyRewardPopup::getRemainingSeconds() {
+  double latest = Registry::player ? Registry::player->latestUpdateOnDailyReward : 0;
+  return Registry::DAILY_REWARDS_TIME * 60.0 - (double(WallClock::nowMs()) - latest) / 1000;
+}
+
+bool DailyRewardPopup::isGiftDue() {
+  return !(Registry::player && Registry::player->hasRetrievedDailyReward) ||
+         getRemainingSeconds() <= 0;
+}
+
+DailyRewardPopup::DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins)
+    : MvkPopup(MvkArt::getBmpAtFrame(ArtCatalogue::PopupEndGameGraph, 1), 80, -1, -1, true,
+               0xCC000000, true),
+      playerCoins_(std::move(playerCoins)) {
+  name = "DailyRewardPopup";
+  addButton(
+      PopupButtons::close(), [this] { close(); }, TOP_RIGHT);
+  if (isGiftDue())
+    buildChoice();
+  else
+    buildWaiting();
+}
+
+void DailyRewardPopup::buildWaiting() {
+  waiting_ = true;
+  double s = MvkCore::scale;
+  text_ = addText(CONTENT_TEXT, Locale::DR_COMPLETED[Locale::lang], "_Heavitas", 22, 380, 200,
+                  0xFFFFFF, 0, 40);
+  text_->name = "txtCountdown";
+  text_->addGlowFilter(0x000000, 1, 4 * s, 4 * s, 100);
+  addOkButton();
+  updateCountdown();
+  if (!waiting_) return;  // the time ran out at once
+  ticksLeft_ = static_cast<int>(getRemainingSeconds());
+  if (ticksLeft_ <= 0) {
+    endCountdown();
+    return;
+  }
+  timer_ = FrameClock::main().later(
+      TICK, [this] { tick(); }, this);
+}
+
+void DailyRewardPopup::tick() {
+  timer_ = 0;
+  --ticksLeft_;
+  updateCountdown();
+  if (!waiting_ || disposed()) return;
+  if (ticksLeft_ <= 0) {
+    endCountdown();
+    return;
+  }
+  timer_ = FrameClock::main().later(
+      TICK, [this] { tick(); }, this);
+}
+
+void DailyRewardPopup::updateCountdown() {
+  double remaining = getRemainingSeconds();
+  if (remaining <= 0) {
+    endCountdown();
+    return;
+  }
+  text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +
+                 MvkU::getTimeFromMS(static_cast<int64_t>(remaining * 1000)));
+  text_->y = std::trunc(40 * MvkCore::scale);
+}
+
+void DailyRewardPopup::endCountdown() {
+  if (!waiting_ || disposed()) return;
+  waiting_ = false;
+  // Being due now, the new popup opens on the choice.
+  auto screen = MvkCore::currentScreen;
+  auto coins = playerCoins_;
+  dispose();
+  if (screen) screen->addChild(std::make_shared<DailyRewardPopup>(coins));
+}
+
+void DailyRewardPopup::buildChoice() {
+  double s = MvkCore::scale;
+  text_ = addText(CONTENT_TEXT, Locale::DR_INSTRUCTIONS[Locale::lang], "_Heavitas", 32, 380, 140,
+                  0xFFFFFF);
+  text_->name = "txtInstructions";
+  text_->addGlowFilter(0x000000, 1, 4 * s, 4 * s, 100);
+  text_->y = -40;  // device pixels, not scaled
+
+  rewarded_ = MvkButton::create(MvkArt::getBmpAtFrame(ArtCatalogue::BtnRewarded, 1),
+                                MvkArt::getBmpAtFrame(ArtCatalogue::BtnRewarded, 2));
+  rewarded_->name = "btnRewarded";
+  rewarded_->setOffsets(0, 5);
+  rewarded_->addText(Locale::OPEN_ANOTHER[Locale::lang], MvkButton::ALL, "_Heavitas", 30, 0xFFFFFF,
+                     true, 148, 0, 26, -2, "center", "txtLabel");
+  rewarded_->addGlowToTextNamed("txtLabel", 0xF29B12, 0.7, 4 * s, 4 * s, 100);
+  addButton(
+      rewarded_, [this] { openAnother(); }, BOTTOM_CENTER);
+  rewarded_->visible = false;
+
+  for (int i = 0; i < 3; ++i) {
+    MvkArtClass art("IconGift" + std::to_string(i));
+    auto gift = MvkButton::create(MvkArt::getBmpAtFrame(art, 1, 1.8, true),
+                                  MvkArt::getBmpAtFrame(art, 2, 1.8, true));
+    gift->name = "gift" + std::to_string(i);
+    gift->setSelected(false);
+    (*gift->data)["index"] = i;
+    addDisplayObject(gift, 0, 0);
+    gift->x = (-215 + 140 * i) * s;
+    gift->y = 140 * s;
+    gift->on(EventType::Click, [this, i](Event&) { pick(i); });
+    gifts_[i] = gift;
+  }
+}
+
+void DailyRewardPopup::onAddedToStage() {
+  MvkPopup::onAddedToStage();
+  if (waiting_) return;
+  // Drawn above this popup and its veil, so the flying coins are seen arriving.
+  raisePlayerCoins();
+}
+
+void DailyRewardPopup::pick(int i) {
+  if (disposed() || !gifts_[i] || !gifts_[i]->mouseEnabled) return;
+  double s = MvkCore::scale;
+  gifts_[i]->setSelected(true);
+  for (auto& g : gifts_) {
+    g->mouseEnabled = false;
+    Tweens::to(g, GIFT_DROP, {{"y", 160 * s}});
+  }
+  pendingPick_ = i;
+  FrameClock::main().later(
+      GIFT_DROP, [this, i] { showCoins(i); }, this);
+
+  auto& player = *Registry::player;
+  player.latestUpdateOnDailyReward = double(WallClock::nowMs());
+  if (rewardedReady()) {
+    if (!watchedRewarded_)
+      rewarded_->visible = true;
+    else
+      addOkButton();
+  }
+  player.hasRetrievedDailyReward = true;
+  save();
+}
+
+void DailyRewardPopup::addOkButton() {
+  auto ok = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::OK[Locale::lang], 38,
+                                   PopupButtons::BLUE_GLOW, "btnOK");
+  addButton(
+      ok, [this] { close(); }, BOTTOM_CENTER);
+}
+
+void DailyRewardPopup::close() {
+  Assets::sfxGroup().play("sndButtonPressed");
+  auto title = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen);
+  if (title && notificationsNotAsked()) title->launchRequestNotifPopup();
+  dispose();
+}
+
+void DailyRewardPopup::dispose() {
+  if (disposed()) return;
+  waiting_ = false;
+  FrameClock::main().cancelOwnedBy(this);
+  timer_ = 0;
+  for (auto& g : gifts_)
+    if (g) Tweens::killTweensOf(g.get());
+  // Closed while the gifts were settling: the pick is saved, so are its coins.
+  if (pendingPick_ >= 0) payCoins(drawAmount());
+  pendingPick_ = -1;
+  gifts_ = {};
+  rewarded_ = nullptr;
+  text_ = nullptr;
+  playerCoins_ = nullptr;
+  MvkPopup::dispose();
+}
+
+int DailyRewardPopup::drawAmount() {
+  const auto& q = Registry::DAILY_COINS_QTIES;
+  return q[Random::main().below(static_cast<int>(q.size()))];
+}
+
+void DailyRewardPopup::showCoins(int i) {
+  pendingPick_ = -1;
+  int amount = drawAmount();
+  showAmount(i, amount);
+  payCoins(amount);
+}
+
+void DailyRewardPopup::payCoins(int amount) {
+  reportGift(amount);
+  Registry::player->totalCoins += amount;
+  save();
+}
+
+void DailyRewardPopup::openAnother() {
+  rewarded_->mouseEnabled = false;
+  rewarded_->visible = false;
+  requestRewarded();
+}
+
+void DailyRewardPopup::onRewardWatched() {
+  if (disposed()) return;
+  watchedRewarded_ = true;
+  for (auto& g : gifts_)
+    if (!g->selected()) g->mouseEnabled = true;
+}
+
+// What the hub's neighbours bring: the coin counter, rewarded videos,
+// analytics and notifications. Absent, the gift still pays its coins.
+void DailyRewardPopup::raisePlayerCoins() {}
+void DailyRewardPopup::showAmount(int, int) {}
+void DailyRewardPopup::reportGift(int) {}
+bool DailyRewardPopup::rewardedReady() { return false; }
+void DailyRewardPopup::requestRewarded() {}
+bool DailyRewardPopup::notificationsNotAsked() { return false; }
