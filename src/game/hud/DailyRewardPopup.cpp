@@ -1,5 +1,6 @@
 #include "game/hud/DailyRewardPopup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/ArtCatalogue.h"
@@ -61,12 +62,8 @@ void DailyRewardPopup::buildWaiting() {
   text_->addGlowFilter(0x000000, 1, 4 * s, 4 * s, 100);
   addOkButton();
   updateCountdown();
-  if (!waiting_) return;  // the time ran out at once
-  ticksLeft_ = static_cast<int>(getRemainingSeconds());
-  if (ticksLeft_ <= 0) {
-    endCountdown();
-    return;
-  }
+  // Under a second left still takes one tick: the popup is not on the stage yet.
+  ticksLeft_ = std::max(1, static_cast<int>(getRemainingSeconds()));
   timer_ = FrameClock::main().later(
       TICK, [this] { tick(); }, this);
 }
@@ -87,7 +84,7 @@ void DailyRewardPopup::tick() {
 void DailyRewardPopup::updateCountdown() {
   double remaining = getRemainingSeconds();
   if (remaining <= 0) {
-    endCountdown();
+    if (parent()) endCountdown();
     return;
   }
   text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +

@@ -149,6 +149,8 @@ void TitleScreen::onGift() {
   buttonSound();
   // The sparkles on screen live out their lifetime; no new one comes.
   if (sparkles_) sparkles_->frequency = SPARKLES_STOPPED;
+  if (auto screen = MvkCore::currentScreen)
+    screen->addChild(std::make_shared<DailyRewardPopup>(coins_));
 }
 
 void TitleScreen::handleExit() {

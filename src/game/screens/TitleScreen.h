@@ -8,6 +8,7 @@
 class MvkButton;
 class MvkEmitter;
 class ExitPopup;
+class DisplayCoins;
 
 // The hub: the logo, the play button labelled with the level to play, the
 // skin shop, daily gift and help buttons, and the player's coins. Every
@@ -24,6 +25,8 @@ class TitleScreen : public MvkScreen {
   // The request to allow notifications; the kind does not change it.
   void launchRequestNotifPopup(const std::string& notifType = "NOTIFICATION_GIFT");
 
+  // The coin counter; the daily gift's coins fly into it.
+  const std::shared_ptr<DisplayCoins>& coins() const { return coins_; }
   // Present only while a gift was waiting when the screen was built.
   const std::shared_ptr<MvkEmitter>& giftSparkles() const { return sparkles_; }
   const std::shared_ptr<MvkButton>& btnPlay() const { return play_; }
@@ -52,4 +55,5 @@ class TitleScreen : public MvkScreen {
   std::shared_ptr<MvkButton> play_, themes_, gift_, help_;
   std::shared_ptr<ExitPopup> exitPopup_;
   std::shared_ptr<MvkEmitter> sparkles_;
+  std::shared_ptr<DisplayCoins> coins_;
 };
