@@ -69,6 +69,8 @@ void DailyRewardPopup::buildWaiting() {
 }
 
 void DailyRewardPopup::tick() {
+  // Ending the countdown disposes this popup: the screen may hold the last reference.
+  NodePtr keep = shared_from_this();
   timer_ = 0;
   --ticksLeft_;
   updateCountdown();
@@ -94,6 +96,7 @@ void DailyRewardPopup::updateCountdown() {
 
 void DailyRewardPopup::endCountdown() {
   if (!waiting_ || disposed()) return;
+  NodePtr keep = shared_from_this();
   waiting_ = false;
   // Being due now, the new popup opens on the choice.
   auto screen = MvkCore::currentScreen;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Splits a line into words; a double-quoted word may hold spaces and \" \\.
+// Splits a line into words; a double-quoted word may hold spaces, \" \\ and \n.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t k = 0;
   while (k < line.size()) {
@@ -22,9 +22,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
       bool closed = false;
       while (k < line.size()) {
         char c = line[k++];
-        if (c == '\\' && k < line.size())
-          w += line[k++];
-        else if (c == '"') {
+        if (c == '\\' && k < line.size()) {
+          char e = line[k++];
+          w += e == 'n' ? '\n' : e;  // \n is a line break; \" and \\ stand for themselves
+        } else if (c == '"') {
           closed = true;
           break;
         } else

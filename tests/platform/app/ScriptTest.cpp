@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mavik/text/MvkText.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/time/WallClock.h"
@@ -96,6 +97,18 @@ TEST(Script, ClockMovesTheCalendarTimeButNotTheFrameClock) {
   EXPECT_GE(WallClock::nowMs() - before, 3600000);
   EXPECT_LT(WallClock::nowMs() - before, 3660000);
   WallClock::set(std::nullopt);
+}
+
+TEST(Script, QuotedTextsHoldLineBreaksQuotesAndBackslashes) {
+  ScriptScene s;
+  auto label = MvkText::create(0, 0, "Two lines\n\nthen \"a quote\" and \\", "_Heavitas", 20);
+  label->name = "txtLabel";
+  s.stage().addChild(label);
+  std::string failure;
+  EXPECT_EQ(
+      s.run("expect text txtLabel \"Two lines\\n\\nthen \\\"a quote\\\" and \\\\\"\n", failure), 0)
+      << failure;
+  EXPECT_EQ(s.run("expect text txtLabel \"Two lines then\"\n", failure), 1);
 }
 
 TEST(Script, DragMovesThePointerAndQuitStops) {
