@@ -15,7 +15,9 @@
 #include "game/Registry.h"
 #include "game/Skin.h"
 #include "game/WebLinks.h"
+#include "game/meta/OutsideServices.h"
 #include "game/meta/Player.h"
+#include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/screens/TitleScreen.h"
@@ -23,6 +25,7 @@
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/save/MvkSave.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
@@ -31,6 +34,10 @@
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
+#include "platform/services/DesktopShare.h"
+#include "platform/services/LogAnalytics.h"
+#include "platform/services/Services.h"
+#include "platform/services/SimulatedAdService.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -144,6 +151,15 @@ int main(int argc, char** argv) {
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
 
+  // Outside services: only what the command line asks for; nothing leaves the machine.
+  if (!options.analyticsLog.empty())
+    Services::analytics = std::make_shared<LogAnalytics>(options.analyticsLog);
+  Services::share = std::make_shared<DesktopShare>();
+  if (options.ads == "simulated")
+    Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
+  OutsideServices::start();
+  OutsideServices::startAds();
+
   Harness harness(app);
   harness.refToStage = [](Point p) {
     Point offset;
@@ -180,5 +196,7 @@ int main(int argc, char** argv) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
+  Registry::vessaAds = nullptr;
+  Services::reset();
   return status;
 }

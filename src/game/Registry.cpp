@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "game/meta/MissionVO.h"
+#include "game/meta/VessaAds.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
 #include "platform/DataDir.h"
@@ -62,6 +63,7 @@ void Registry::resetForTests() {
   PRICE_JOKER_SHUFFLE = 100;
   player.reset();
   csvLevels.reset();
+  vessaAds.reset();
   nbBGFrames = 0;
   cumulatedGames = 0;
 }

@@ -8,9 +8,10 @@
 #include "game/meta/Player.h"
 #include "mavik/utils/MvkCSV.h"
 
+class VessaAds;
+
 // Game-wide constants and the shared state every screen reaches directly.
-// (VessaAds, the shared background and its frame count join it with the
-// issues that build them.)
+// (The shared background joins it with the issue that builds it.)
 class Registry {
  public:
   static constexpr int GAINED_END_GAME = 10;
@@ -24,6 +25,7 @@ class Registry {
 
   static inline std::shared_ptr<Player> player;
   static inline std::shared_ptr<MvkCSV> csvLevels;
+  static inline std::shared_ptr<VessaAds> vessaAds;  // the rewarded videos, built at start-up
   static inline int nbBGFrames = 0;
   static inline int cumulatedGames = 0;  // games started in this run
 

@@ -46,6 +46,8 @@ Plays Ondrix, the tile-merging puzzle.
   --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
   --scale S           the scale of the sheets, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
+  --analytics-log FILE  appends each analytics event to FILE as a JSON line
+  --ads MODE          the rewarded-video service: none (default) or simulated
   --help              shows this help
 )";
 }
@@ -92,6 +94,12 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          if (!readInt(v, 0, 100000, n)) return false;
          o.sandbox = static_cast<int>(n);
          return true;
+       }},
+      {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
+      {"--ads",
+       [&](const std::string& v) {
+         o.ads = v;
+         return v == "none" || v == "simulated";
        }},
   };
   for (size_t k = 0; k < args.size(); ++k) {

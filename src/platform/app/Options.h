@@ -17,6 +17,8 @@ struct Options {
   std::string gallery, galleryUi;
   double galleryScale = 1;
   std::optional<int> sandbox;
+  std::string analyticsLog;  // where analytics events are appended; empty: recorded nowhere
+  std::string ads = "none";  // the ad service: "none" or "simulated"
   bool help = false;
 
   // Reads argv; on a bad option or value returns false with a one-line error.

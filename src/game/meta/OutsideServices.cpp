@@ -1,0 +1,58 @@
+#include "game/meta/OutsideServices.h"
+
+#include <string>
+
+#include "game/BuildConfig.h"
+#include "game/Registry.h"
+#include "game/meta/VessaAds.h"
+#include "mavik/utils/MvkU.h"
+#include "platform/services/Services.h"
+
+AnalyticsConfig OutsideServices::analyticsConfig() {
+  AnalyticsConfig c;
+  c.infoLog = c.verboseLog = true;
+  c.resourceCurrencies = {"coins"};
+  c.resourceItemTypes = {"joker_shuffle", "skin_number", "skin_color"};
+  return c;
+}
+
+void OutsideServices::start() {
+  // An outside service that throws is one the game goes on without.
+  if (auto social = Services::social) {
+    try {
+      social->initialize();
+      social->activateApp();
+      social->logEvent(ACTIVATE_APP);
+    } catch (...) {
+      Services::social = nullptr;
+    }
+  }
+  if (auto analytics = Services::analytics) {
+    try {
+      if (analytics->initialize(analyticsConfig()))
+        analytics->setRemoteConfigListener(
+            [](const RemoteConfig& values) { applyRemoteConfig(values); });
+    } catch (...) {
+      Services::analytics = nullptr;
+    }
+  }
+}
+
+void OutsideServices::applyRemoteConfig(const RemoteConfig& values) {
+  auto price = [&](const char* key, int current) {
+    std::string text = values.valueAsText(key, std::to_string(current));
+    // Letters read as 0; a fraction is cut off.
+    return MvkU::truncToInt(MvkU::readNumber(text).value_or(0));
+  };
+  Registry::PRICE_JOKER_SHUFFLE = price("COST_SHUFFLE", Registry::PRICE_JOKER_SHUFFLE);
+  Registry::PRICE_SKIN_ITEM = price("COST_SKIN", Registry::PRICE_SKIN_ITEM);
+}
+
+void OutsideServices::startAds() {
+  auto ads = std::make_shared<VessaAds>(std::string(BuildConfig::ADS_APP_ID_ANDROID),
+                                        std::string(BuildConfig::ADS_APP_ID_IOS));
+  ads->andRewardedID = BuildConfig::ADS_REWARDED_ID_ANDROID;
+  ads->iosRewardedID = BuildConfig::ADS_REWARDED_ID_IOS;
+  ads->cacheRewarded();
+  Registry::vessaAds = ads;
+}
