@@ -15,6 +15,7 @@
 #include "game/Registry.h"
 #include "game/Skin.h"
 #include "game/WebLinks.h"
+#include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/Player.h"
 #include "game/meta/VessaAds.h"
@@ -34,6 +35,7 @@
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
 #include "platform/random/Random.h"
+#include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
@@ -148,6 +150,14 @@ int main(int argc, char** argv) {
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
 
+  // The desktop's notification server, polled by the loop so that a notice
+  // due while the game is away shows; headless runs (tests, scripts) show none.
+  if (!options.headless) {
+    auto notifications = std::make_shared<DesktopNotificationService>();
+    LocalNotifications::useService(notifications);
+    app.everyLoop([notifications](bool active) { notifications->poll(active); });
+  }
+
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
 
@@ -198,5 +208,6 @@ int main(int argc, char** argv) {
   MvkCore::shutdown();
   Registry::vessaAds = nullptr;
   Services::reset();
+  LocalNotifications::useService(nullptr);
   return status;
 }

@@ -134,6 +134,7 @@ void App::runWindowed() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     if (quit_) break;
+    for (auto& task : loopTasks_) task(stage_->active());
     Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) does not fast-forward the game.
     double dt = std::min(double(now - last) / freq, 0.1);

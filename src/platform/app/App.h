@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
@@ -46,6 +47,10 @@ class App {
   // Handles one SDL event (window, pointer, keys); public for tests.
   void handleEvent(const SDL_Event& e);
 
+  // A task run on every turn of the windowed loop, in the background too
+  // (services that keep their own time); it is told whether the game is active.
+  void everyLoop(std::function<void(bool active)> task) { loopTasks_.push_back(std::move(task)); }
+
   // The back key: a key-down nobody prevented ends the application, as on Android.
   void pressBack();
   void quit() { quit_ = true; }
@@ -66,4 +71,5 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
   int64_t frames_ = 0;
+  std::vector<std::function<void(bool)>> loopTasks_;
 };
