@@ -67,6 +67,8 @@ int fail(const std::string& message, int status) {
 // then the title screen. (The application's full start-up, with the
 // consent on the first run, replaces it.)
 void startHub() {
+  LocalNotifications::init();
+  LocalNotifications::cancelAllNotifications();
   Registry::player = std::make_shared<Player>("player0");
   MvkCore::localSave = std::make_shared<MvkSave>();
   MvkCore::localSave->bind("Vessa");
