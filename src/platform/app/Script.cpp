@@ -140,6 +140,9 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     } else if (cmd == "drag") {
       if (!numbers(5, n) || n[4] < 0) return fail("drag X1 Y1 X2 Y2 SECONDS, found '" + line + "'");
       h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+    } else if (cmd == "wheel") {
+      if (!numbers(4, n)) return fail("wheel X Y DX DY, found '" + line + "'");
+      h.wheel({n[0], n[1]}, n[2], n[3]);
     } else if (cmd == "tapnode") {
       if (w.size() != 2) return fail("tapnode NAME, found '" + line + "'");
       if (!h.tapNode(w[1])) return fail("a visible node named " + w[1] + ", found none");
