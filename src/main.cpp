@@ -13,6 +13,7 @@
 #include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/GameLaunch.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -112,6 +113,20 @@ int main(int argc, char** argv) {
   if (options.sandbox) {
     try {
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+    } catch (const std::exception& e) {
+      MvkCore::shutdown();
+      return fail(e.what(), 3);  // a level table the game cannot play
+    }
+  }
+
+  if (options.level || options.tutorial) {
+    try {
+      GameLaunch::prepare(config.device.languageCode);
+      GameLaunch::addScriptFixtures();
+      if (options.tutorial)
+        GameLaunch::openTutorial();
+      else
+        GameLaunch::openLevel(*options.level);
     } catch (const std::exception& e) {
       MvkCore::shutdown();
       return fail(e.what(), 3);  // a level table the game cannot play

@@ -1,0 +1,44 @@
+#include "game/screens/Screens.h"
+
+#include <memory>
+
+#include "game/Registry.h"
+#include "game/screens/GameScreen.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/core/MvkScreen.h"
+
+namespace {
+
+// A screen with nothing on it, under a name.
+class NamedScreen : public MvkScreen {
+ public:
+  explicit NamedScreen(const char* screenName) { name = screenName; }
+};
+
+}  // namespace
+
+namespace Screens {
+
+// Stands in for the title screen until the hub lands; the hub replaces it.
+void openTitle(bool /*openHelp*/) {
+  MvkCore::switchToScreen(std::make_shared<NamedScreen>("titleScreen"));
+}
+
+void openGame(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO) {
+  MvkCore::switchToScreen(std::make_shared<GameScreen>(launchTuto, iLevel, std::move(missionVO)));
+}
+
+void openCurrentLevel(bool allowTutorial) {
+  auto player = Registry::player;
+  if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
+  int level = player ? player->lastUnlockedLevel : 0;
+  // The tutorial marks itself seen at its first step, so only a player who
+  // never began it is led through it.
+  bool tutorial = allowTutorial && player && !player->hasSeenTuto;
+  openGame(tutorial, level, MissionVO::forLevel(*Registry::csvLevels, level));
+}
+
+// Stands in for the skin shop until the shop lands; the shop replaces it.
+void openSkins() { MvkCore::switchToScreen(std::make_shared<NamedScreen>("skinScreen")); }
+
+}  // namespace Screens
