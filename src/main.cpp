@@ -9,26 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "game/ArtCatalogue.h"
-#include "game/Assets.h"
-#include "game/Locale.h"
 #include "game/Registry.h"
-#include "game/Skin.h"
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
-#include "game/meta/Player.h"
 #include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/GameLaunch.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/meta/MvkAdOverlay.h"
-#include "mavik/save/MvkSave.h"
-#include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
@@ -62,38 +56,17 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
-// The hub's start-up: the profile from the store, the language, the skins
-// and the sound setting, the background under every screen, the back key,
-// then the title screen. (The application's full start-up, with the
+// The hub's start-up: notifications, the profile from the store, the
+// language, the skins and the sound setting, the background under every
+// screen, the back key, then the title screen. (The application's full start-up, with the
 // consent on the first run, replaces it.)
-void startHub() {
+void startHub(const std::string& deviceLanguageCode) {
   LocalNotifications::init();
   LocalNotifications::cancelAllNotifications();
-  Registry::player = std::make_shared<Player>("player0");
-  MvkCore::localSave = std::make_shared<MvkSave>();
-  MvkCore::localSave->bind("Vessa");
-  MvkCore::localSave->registerProfile(Registry::player);
-  Registry::loadLocalSave();
-  Player& player = *Registry::player;
-  Assets::sfxGroup().setMute(player.isSoundOff);
-  Locale::chooseLanguage(player.locale, MvkCore::stage->device().languageCode);
-  MvkCore::localSave->saveAll();
-  Skin::setINumber(player.skinNumber);
-  Skin::iColor = player.skinColor;
-  Skin::iTile = player.skinTile;
-
-  auto bg = BitmapNode::create(
-      MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, std::max(1, player.iBGLandscape)));
-  bg->name = "globalBG";
-  bg->mouseEnabled = false;
-  const Device& d = MvkCore::stage->device();
-  double cover = std::max(d.screenWidth / double(bg->bitmap->width()),
-                          d.screenHeight / double(bg->bitmap->height()));
-  bg->scaleX = bg->scaleY = cover;
-  if (auto root = MvkCore::stage->getChildByName("MvkCore")) root->addChildAt(bg, 0);
-
-  // The game takes every key: the back key toggles the exit question on the
-  // title screen and goes no further (popups never see it).
+  GameLaunch::prepare(deviceLanguageCode);
+  GameLaunch::addScriptFixtures();
+  // The game takes every key: on the title screen the back key toggles the
+  // exit question and goes no further (popups never see it).
   MvkCore::stage->on(EventType::KeyDown, [](Event& e) {
     e.preventDefault();
     e.stopImmediatePropagation();
@@ -182,10 +155,18 @@ int main(int argc, char** argv) {
   // A headless run opens no browser.
   if (options.headless) WebLinks::browser = [](const std::string&) {};
   try {
-    if (options.sandbox)
+    if (options.sandbox) {
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-    else
-      startHub();
+    } else if (options.level || options.tutorial) {
+      GameLaunch::prepare(config.device.languageCode);
+      GameLaunch::addScriptFixtures();
+      if (options.tutorial)
+        GameLaunch::openTutorial();
+      else
+        GameLaunch::openLevel(*options.level);
+    } else {
+      startHub(config.device.languageCode);
+    }
   } catch (const std::exception& e) {
     MvkCore::shutdown();
     return fail(e.what(), 3);  // a level table the game cannot play

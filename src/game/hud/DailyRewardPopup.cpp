@@ -50,7 +50,7 @@ DailyRewardPopup::DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins)
       playerCoins_(std::move(playerCoins)) {
   name = "DailyRewardPopup";
   addButton(
-      PopupButtons::close(), [this] { close(); }, TOP_RIGHT);
+      PopupButtons::plain(ArtCatalogue::BtnClose, "btnClose"), [this] { close(); }, TOP_RIGHT);
   if (isGiftDue())
     buildChoice();
   else
@@ -175,8 +175,8 @@ void DailyRewardPopup::pick(int i) {
 }
 
 void DailyRewardPopup::addOkButton() {
-  auto ok = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::OK[Locale::lang], 38,
-                                   PopupButtons::BLUE_GLOW, "btnOK");
+  auto ok = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::OK[Locale::lang], 38,
+                                PopupButtons::BLUE_GLOW, 10, "btnOK");
   addButton(
       ok, [this] { close(); }, BOTTOM_CENTER);
 }

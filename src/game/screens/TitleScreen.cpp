@@ -11,7 +11,6 @@
 #include "game/hud/HelpPopup.h"
 #include "game/hud/OkPopup.h"
 #include "game/meta/LocalNotifications.h"
-#include "game/meta/MissionVO.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/fx/MvkEmitter.h"
@@ -136,11 +135,8 @@ void TitleScreen::layoutCoins() {
 
 void TitleScreen::onPlay() {
   buttonSound();
-  auto& player = Registry::player;
-  int level = player ? player->lastUnlockedLevel : 0;
-  if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
-  MissionVO mission = MissionVO::forLevel(*Registry::csvLevels, level);
-  Screens::openGame(player && !player->hasSeenTuto, level, mission);
+  // The guided first game while the player has never begun it.
+  Screens::openCurrentLevel(true);
 }
 
 void TitleScreen::onThemes() {
