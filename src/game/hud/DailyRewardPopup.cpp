@@ -158,7 +158,7 @@ void DailyRewardPopup::pick(int i) {
     g->mouseEnabled = false;
     Tweens::to(g, GIFT_DROP, {{"y", 160 * s}});
   }
-  pendingPick_ = i;
+  ++picksUnpaid_;
   FrameClock::main().later(
       GIFT_DROP, [this, i] { showCoins(i); }, this);
 
@@ -196,11 +196,10 @@ void DailyRewardPopup::dispose() {
   for (auto& g : gifts_)
     if (g) Tweens::killTweensOf(g.get());
   // Closed while the gifts were settling: the pick is saved, so are its coins.
-  if (pendingPick_ >= 0) {
+  for (; picksUnpaid_ > 0; --picksUnpaid_) {
     payCoins(drawAmount());
     if (playerCoins_) playerCoins_->setNbCoins(Registry::player->totalCoins);
   }
-  pendingPick_ = -1;
   gifts_ = {};
   giftCoins_ = {};  // the frame disposes them with its content
   rewarded_ = nullptr;
@@ -215,7 +214,7 @@ int DailyRewardPopup::drawAmount() {
 }
 
 void DailyRewardPopup::showCoins(int i) {
-  pendingPick_ = -1;
+  --picksUnpaid_;
   int amount = drawAmount();
   showAmount(i, amount);
   payCoins(amount);

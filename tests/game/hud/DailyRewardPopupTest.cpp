@@ -193,6 +193,7 @@ TEST(DailyRewardPopup, ClosedWhileTheGiftsSettleThePickStillPays) {
   int gained = hub.player().totalCoins;
   EXPECT_TRUE(gained == 10 || gained == 15 || gained == 20) << gained;
   EXPECT_EQ(hub.saved()["totalCoins"], gained);
+  EXPECT_EQ(hub.textOf("txtCoins"), std::to_string(gained));  // the title shows them
   hub.harness->wait(1);
   EXPECT_EQ(hub.player().totalCoins, gained);
   EXPECT_FALSE(DailyRewardPopup::isGiftDue());
