@@ -6,6 +6,7 @@
 #include "game/Registry.h"
 #include "game/WebLinks.h"
 #include "game/hud/PopupButtons.h"
+#include "game/hud/SoundSwitch.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
@@ -35,7 +36,7 @@ HelpPopup::HelpPopup()
 
   // The switch is shown pressed while the sound is on.
   btnSound_ = PopupButtons::plain(ArtCatalogue::BtnSound, "btnSound");
-  btnSound_->setSelected(!(Registry::player && Registry::player->isSoundOff));
+  btnSound_->setSelected(SoundSwitch::isSoundOn());
   addButton(
       btnSound_, [this] { toggleSound(); }, NONE);
   btnSound_->x = -80 * s;
@@ -77,14 +78,7 @@ HelpPopup::HelpPopup()
             TOP_RIGHT, true);
 }
 
-void HelpPopup::toggleSound() {
-  auto& player = Registry::player;
-  if (!player) return;
-  player->isSoundOff = !player->isSoundOff;
-  btnSound_->setSelected(!player->isSoundOff);
-  Assets::sfxGroup().setMute(player->isSoundOff);
-  save();
-}
+void HelpPopup::toggleSound() { btnSound_->setSelected(SoundSwitch::toggle()); }
 
 void HelpPopup::switchLanguage() {
   buttonSound();
