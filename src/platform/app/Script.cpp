@@ -7,7 +7,8 @@
 
 namespace {
 
-// Splits a line into words; a double-quoted word may hold spaces and \" \\.
+// Splits a line into words; a double-quoted word may hold spaces, \" \\ and
+// \n (a line break, as in a two-line text).
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t k = 0;
   while (k < line.size()) {
@@ -19,9 +20,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
       bool closed = false;
       while (k < line.size()) {
         char c = line[k++];
-        if (c == '\\' && k < line.size())
-          w += line[k++];
-        else if (c == '"') {
+        if (c == '\\' && k < line.size()) {
+          char e = line[k++];
+          w += e == 'n' ? '\n' : e;
+        } else if (c == '"') {
           closed = true;
           break;
         } else
