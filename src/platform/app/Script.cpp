@@ -11,7 +11,8 @@
 
 namespace {
 
-// Splits a line into words; a double-quoted word may hold spaces, \" \\ and \n.
+// Splits a line into words; a double-quoted word may hold spaces, \" \\ and
+// \n (a line break, as in a two-line text).
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t k = 0;
   while (k < line.size()) {
@@ -25,7 +26,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
         char c = line[k++];
         if (c == '\\' && k < line.size()) {
           char e = line[k++];
-          w += e == 'n' ? '\n' : e;  // \n is a line break; \" and \\ stand for themselves
+          w += e == 'n' ? '\n' : e;
         } else if (c == '"') {
           closed = true;
           break;
