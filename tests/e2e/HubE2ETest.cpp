@@ -51,9 +51,9 @@ nlohmann::json profile(const std::filesystem::path& saves) {
 
 TEST(HubE2E, ThePlayLabelShowsTheLevelToPlay) {
   struct Case {
-    std::string lang, saved, label;
+    std::string lang, saved, label, size = "480x800";
   };
-  for (auto c : {Case{"en-US", "", "Level 1"}, Case{"fr-FR", "", "Niveau 1"},
+  for (auto c : {Case{"en-US", "", "Level 1"}, Case{"fr-FR", "", "Niveau 1", "1080x1920"},
                  Case{"en-US", R"({"player0":{"lastUnlockedLevel":4,"locale":0}})", "Level 5"}}) {
     auto saves = freshSaves();
     if (!c.saved.empty()) std::ofstream(saves / "Vessa.json") << c.saved;
@@ -61,7 +61,8 @@ TEST(HubE2E, ThePlayLabelShowsTheLevelToPlay) {
     std::ofstream(script) << "wait 0.2\nexpect visible titleScreen\nexpect text txtPlay \""
                           << c.label << "\"\n";
     std::string out;
-    EXPECT_EQ(run(saves, "--lang " + c.lang + " --script " + script, out), 0) << c.label << out;
+    EXPECT_EQ(run(saves, "--size " + c.size + " --lang " + c.lang + " --script " + script, out), 0)
+        << c.label << out;
   }
 }
 

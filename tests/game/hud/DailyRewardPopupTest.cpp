@@ -288,6 +288,27 @@ TEST(DailyRewardPopup, AVideoOpensASecondGift) {
   EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
 }
 
+TEST(DailyRewardPopup, TheTitleReplacedMidFlightOrMidCountdownLeavesNothingRunning) {
+  for (double at : {0.2, 0.7, 1.0}) {
+    GiftFixture hub;
+    hub.open();
+    ASSERT_TRUE(hub.tap("gift0"));
+    hub.harness->wait(at);  // before the coins, during their flight, during the bounce
+    hub.openTitle();
+    hub.harness->wait(2);
+    int coins = hub.player().totalCoins;
+    EXPECT_TRUE(coins == 10 || coins == 15 || coins == 20) << at << ": " << coins;
+    EXPECT_EQ(hub.textOf("txtCoins"), std::to_string(coins)) << at;
+  }
+  GiftFixture hub;
+  hub.pickedAgo(DAY - 2 * SECOND);
+  hub.open();
+  hub.openTitle();
+  WallClock::advance(3 * SECOND);
+  hub.harness->wait(3);  // no tick of the gone popup opens a new one
+  EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
+}
+
 TEST(DailyRewardPopup, ClosingAsksForNotificationsOnlyWhileNeverAsked) {
   struct Case {
     NotificationStatus status;
