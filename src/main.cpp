@@ -19,6 +19,7 @@
 #include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/GameLaunch.h"
+#include "game/tools/SkinShopTool.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
         GameLaunch::openTutorial();
       else
         GameLaunch::openLevel(*options.level);
+    } else if (options.skins) {
+      openSkinShopTool(config.device.languageCode);
     } else {
       startHub(config.device.languageCode);
     }
