@@ -103,4 +103,10 @@ TEST(HubE2E, PlayFromTheTitleRunsTheTutorialOnceAndHelpReplaysIt) {
   EXPECT_EQ(profile(saves)["hasSeenTuto"], true);
 }
 
+TEST(HubE2E, TheThemesButtonLeadsToTheShopAndBack) {
+  auto saves = freshSaves();
+  std::string out;
+  EXPECT_EQ(run(saves, "--lang en-US --script " + e2e("hub_shop.txt"), out), 0) << out;
+}
+
 }  // namespace
