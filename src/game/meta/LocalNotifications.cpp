@@ -8,7 +8,6 @@
 #include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/hud/DailyRewardPopup.h"
-#include "platform/time/WallClock.h"
 
 namespace {
 
