@@ -117,6 +117,16 @@ TEST(SkinScreen, ThePriceTagsShowTheRemotePrice) {
   EXPECT_EQ(*shop.item(Kind::Tiles, 2)->upLayer()->getChildByName("txtPrice")->text(), "1200");
 }
 
+TEST(SkinScreen, APurchaseCostsThePriceOnTheTagsEvenIfTheRemotePriceChangedSince) {
+  Shop shop(1000);
+  shop.open();
+  Registry::PRICE_SKIN_ITEM = 1500;  // arrives while the shop is open; the tags say 1000
+  ASSERT_TRUE(shop.tap(Kind::Tiles, 1));
+  EXPECT_TRUE(shop.p().hasTile1);
+  EXPECT_EQ(shop.p().totalCoins, 0);
+  EXPECT_EQ(std::get<2>(shop.analytics->events.at(1)), 1000);
+}
+
 TEST(SkinScreen, ExactlyThePriceBuysAndEquipsWithSparkles) {
   for (Kind k : KINDS) {
     Shop shop(1000);
