@@ -2,6 +2,7 @@
 // the game in a window, or headless for scripts and screenshots.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -9,13 +10,17 @@
 #include <vector>
 
 #include "game/Registry.h"
+#include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/VessaAds.h"
 #include "game/Assets.h"
 #include "game/screens/SandboxScreen.h"
+#include "game/screens/Screens.h"
+#include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/TileContrast.h"
+#include "game/tools/GameLaunch.h"
 #include "game/tools/SkinShopTool.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
@@ -33,6 +38,7 @@
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
 #include "platform/services/SimulatedAdService.h"
+#include "platform/time/WallClock.h"
 
 namespace {
 
@@ -52,6 +58,31 @@ std::string systemLanguage() {
 int fail(const std::string& message, int status) {
   std::fprintf(stderr, "ondrix: %s\n", message.c_str());
   return status;
+}
+
+// The hub's start-up: notifications, the profile from the store, the
+// language, the skins and the sound setting, the background under every
+// screen, the back key, then the title screen. (The application's full start-up, with the
+// consent on the first run, replaces it.)
+void startHub(const std::string& deviceLanguageCode) {
+  LocalNotifications::init();
+  LocalNotifications::cancelAllNotifications();
+  GameLaunch::prepare(deviceLanguageCode);
+  GameLaunch::addScriptFixtures();
+  // The game takes every key: on the title screen the back key toggles the
+  // exit question and goes no further (popups never see it).
+  MvkCore::stage->on(EventType::KeyDown, [](Event& e) {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (e.keyCode != KEY_BACK) return;
+    if (auto title = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen))
+      title->handleExit();
+  });
+  MvkCore::stage->on(EventType::KeyUp, [](Event& e) {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  });
+  Screens::openTitle();
 }
 
 }  // namespace
@@ -85,6 +116,8 @@ int run(const Options& options, EntryGuard& guard) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  // Headless runs see a calendar that stands still unless a script moves it.
+  if (options.headless) WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
@@ -154,14 +187,26 @@ int run(const Options& options, EntryGuard& guard) {
     return Point{p.x * MvkCore::scale + offset.x, p.y * MvkCore::scale + offset.y};
   };
 
+  // A headless run opens no browser.
+  if (options.headless) WebLinks::browser = [](const std::string&) {};
   if (options.sandbox) {
     guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
     MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-  }
-
-  if (options.skins) {
+  } else if (options.level || options.tutorial) {
+    guard.doing(options.tutorial ? std::string("opening the tutorial")
+                                 : "opening level " + std::to_string(*options.level));
+    GameLaunch::prepare(config.device.languageCode);
+    GameLaunch::addScriptFixtures();
+    if (options.tutorial)
+      GameLaunch::openTutorial();
+    else
+      GameLaunch::openLevel(*options.level);
+  } else if (options.skins) {
     guard.doing("opening the skin shop");
     openSkinShopTool(config.device.languageCode);
+  } else {
+    guard.doing("opening the title screen");
+    startHub(config.device.languageCode);
   }
 
   guard.doing("running the game");
@@ -183,9 +228,9 @@ int run(const Options& options, EntryGuard& guard) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
-  LocalNotifications::useService(nullptr);
   Registry::vessaAds = nullptr;
   Services::reset();
+  LocalNotifications::useService(nullptr);
   return status;
 }
 

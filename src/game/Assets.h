@@ -18,7 +18,7 @@ class Assets {
     const char* cue;
     const char* clip;
   };
-  static const CueClip CUES[18];
+  static const CueClip CUES[19];
 
   // The fonts the game's texts use, by family, and the files that carry them.
   struct FontFile {

@@ -62,5 +62,6 @@ void Registry::resetForTests() {
   csvLevels.reset();
   vessaAds.reset();
   nbBGFrames = 0;
+  globalBG.reset();
   cumulatedGames = 0;
 }

@@ -7,17 +7,9 @@
 
 #include "game/Locale.h"
 #include "game/Registry.h"
-#include "platform/time/WallClock.h"
+#include "game/hud/DailyRewardPopup.h"
 
 namespace {
-
-// The daily gift's remaining seconds: negative once the period has run out,
-// far below zero for a gift never taken (its time is 0).
-double giftRemainingSeconds() {
-  if (!Registry::player) return -1;
-  double elapsedMs = double(WallClock::nowMs()) - Registry::player->latestUpdateOnDailyReward;
-  return Registry::DAILY_REWARDS_TIME * 60.0 - elapsedMs / 1000;
-}
 
 // A failing service is an absent feature: its errors stop here.
 template <class Fn>
@@ -62,7 +54,7 @@ void LocalNotifications::cancelAllNotifications() {
 void LocalNotifications::addAllNotifications() {
   int lang = Locale::lang;
   addNotification(Locale::NOTIF_48_TITLE[lang], Locale::NOTIF_48_CONTENT[lang], DELAY_48, ID_48);
-  double remaining = giftRemainingSeconds();
+  double remaining = DailyRewardPopup::getRemainingSeconds();
   if (remaining > 0)
     addNotification(Locale::NOTIF_GIFT_TITLE[lang], Locale::NOTIF_GIFT_CONTENT[lang],
                     static_cast<int>(std::trunc(remaining)), ID_GIFT);

@@ -2,22 +2,29 @@
 
 #include <memory>
 
+#include "game/Registry.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/SkinScreen.h"
+#include "game/screens/TitleScreen.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/core/MvkScreen.h"
 
 namespace Screens {
 
-// Placeholder until the title screen is merged: a plain empty screen.
-void openTitle(bool) { MvkCore::switchToScreen(std::make_shared<MvkScreen>()); }
+void openTitle(bool openHelp) { MvkCore::switchToScreen(std::make_shared<TitleScreen>(openHelp)); }
 
-// Placeholder until the game screen is merged: a plain empty screen.
-void openGame(bool, int, std::optional<MissionVO>) {
-  MvkCore::switchToScreen(std::make_shared<MvkScreen>());
+void openGame(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO) {
+  MvkCore::switchToScreen(std::make_shared<GameScreen>(launchTuto, iLevel, std::move(missionVO)));
 }
 
-// Placeholder until the game screen is merged: a plain empty screen.
-void openCurrentLevel() { MvkCore::switchToScreen(std::make_shared<MvkScreen>()); }
+void openCurrentLevel(bool allowTutorial) {
+  auto player = Registry::player;
+  if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
+  int level = player ? player->lastUnlockedLevel : 0;
+  // The tutorial marks itself seen at its first step, so only a player who
+  // never began it is led through it.
+  bool tutorial = allowTutorial && player && !player->hasSeenTuto;
+  openGame(tutorial, level, MissionVO::forLevel(*Registry::csvLevels, level));
+}
 
 void openSkins() { MvkCore::switchToScreen(std::make_shared<SkinScreen>()); }
 

@@ -7,7 +7,16 @@
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
+namespace {
+App* running = nullptr;  // the one App alive, for requestQuit
+}
+
+void App::requestQuit() {
+  if (running) running->quit();
+}
+
 App::App(const AppConfig& config) : config_(config) {
+  running = this;
   stage_ = Stage::create(config.device);
   int w = config.device.screenWidth, h = config.device.screenHeight;
   if (config.headless) {
@@ -43,6 +52,7 @@ App::App(const AppConfig& config) : config_(config) {
 }
 
 App::~App() {
+  if (running == this) running = nullptr;
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

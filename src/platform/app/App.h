@@ -54,6 +54,9 @@ class App {
   // The back key: a key-down nobody prevented ends the application, as on Android.
   void pressBack();
   void quit() { quit_ = true; }
+  // Ends the running application (the one App alive), as a player's "leave
+  // the game" does: the loop stops after this frame and the program exits.
+  static void requestQuit();
   bool quitRequested() const { return quit_; }
 
   // Opens a web page in the system browser (never through a shell).

@@ -74,6 +74,8 @@ Plays Ondrix, the tile-merging puzzle.
   --skins             opens the skin shop by itself, on the saved profile
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
+  --level N           plays level row N on the game screen, without the tutorial
+  --tutorial          plays the guided first game
   --help              shows this help
 
 Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
@@ -113,6 +115,12 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          o.galleryScale = s;
          return true;
        }},
+      {"--level",
+       [&](const std::string& v) {
+         if (!readInt(v, 0, 100000, n)) return false;
+         o.level = static_cast<int>(n);
+         return true;
+       }},
       {"--sandbox",
        [&](const std::string& v) {
          if (!readInt(v, 0, 100000, n)) return false;
@@ -134,13 +142,16 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--skins") {
+    if (arg == "--headless" || arg == "--tutorial" || arg == "--help" || arg == "-h" ||
+        arg == "--skins") {
       if (inlineValue) {
         error = excerpt(arg) + " takes no value";
         return false;
       }
       if (arg == "--headless")
         o.headless = true;
+      else if (arg == "--tutorial")
+        o.tutorial = true;
       else if (arg == "--skins")
         o.skins = true;
       else

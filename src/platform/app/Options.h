@@ -20,6 +20,8 @@ struct Options {
   bool skins = false;        // opens the skin shop by itself
   std::string analyticsLog;  // where analytics events are appended; empty: recorded nowhere
   std::string ads = "none";  // the ad service: "none" or "simulated"
+  std::optional<int> level;  // the game screen for this level row, without the tutorial
+  bool tutorial = false;     // the guided first game
   bool help = false;
 
   static constexpr size_t MAX_PATH_CHARS = 4096;

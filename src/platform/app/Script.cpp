@@ -1,15 +1,19 @@
 #include "platform/app/Script.h"
 
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include "platform/app/PlainNumber.h"
 #include "platform/files/RegularFile.h"
+#include "platform/time/WallClock.h"
 
 namespace {
 
-// Splits a line into words; a double-quoted word may hold spaces and \" \\.
+// Splits a line into words; a double-quoted word may hold spaces, \" \\ and
+// \n (a line break, as in a two-line text).
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t k = 0;
   while (k < line.size()) {
@@ -21,9 +25,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
       bool closed = false;
       while (k < line.size()) {
         char c = line[k++];
-        if (c == '\\' && k < line.size())
-          w += line[k++];
-        else if (c == '"') {
+        if (c == '\\' && k < line.size()) {
+          char e = line[k++];
+          w += e == 'n' ? '\n' : e;
+        } else if (c == '"') {
           closed = true;
           break;
         } else
@@ -47,6 +52,22 @@ constexpr double MAX_COORDINATE = 100000;
 
 bool toNumber(const std::string& s, double& out) { return readPlainNumber(s, out); }
 
+// "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970.
+bool toMoment(const std::string& s, int64_t& ms) {
+  std::tm t{};
+  char z = 0;
+  int n = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                      &t.tm_hour, &t.tm_min, &t.tm_sec, &z);
+  if (n != 7 || z != 'Z' || s.size() != 20) return false;
+  if (t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
+      t.tm_min > 59 || t.tm_sec > 59)
+    return false;
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  ms = static_cast<int64_t>(timegm(&t)) * 1000;
+  return true;
+}
+
 }  // namespace
 
 int Script::run(Harness& h, const std::string& path, std::string& failure) {
@@ -57,6 +78,19 @@ int Script::run(Harness& h, const std::string& path, std::string& failure) {
   }
   return runText(h, text, path, failure);
 }
+
+namespace {
+std::map<std::string, Script::Command>& commands() {
+  static std::map<std::string, Script::Command> added;
+  return added;
+}
+}  // namespace
+
+void Script::addCommand(const std::string& name, Command command) {
+  commands()[name] = std::move(command);
+}
+
+void Script::clearCommands() { commands().clear(); }
 
 int Script::runText(Harness& h, const std::string& text, const std::string& label,
                     std::string& failure) {
@@ -96,6 +130,18 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     if (cmd == "wait") {
       if (!numbers(1, n) || !isTime(n[0])) return fail("wait " + seconds + ", " + found());
       h.wait(n[0]);
+    } else if (cmd == "clock") {
+      // Moves the calendar time the game sees; the frame clock stays where it is.
+      double seconds = 0;
+      int64_t moment = 0;
+      bool relative = w.size() == 2 && !w[1].empty() && (w[1][0] == '+' || w[1][0] == '-');
+      // A shift stays within a century, so the calendar never overflows.
+      if (relative && toNumber(w[1], seconds) && std::fabs(seconds) <= 3.2e9)
+        WallClock::advance(std::llround(seconds * 1000));
+      else if (w.size() == 2 && toMoment(w[1], moment))
+        WallClock::set(moment);
+      else
+        return fail("clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, " + found());
     } else if (cmd == "frames") {
       if (!numbers(1, n) || !(n[0] >= 0 && n[0] <= Harness::MAX_FRAMES) || n[0] != std::floor(n[0]))
         return fail("frames N (a whole number from 0 to " + std::to_string(Harness::MAX_FRAMES) +
@@ -168,6 +214,10 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else {
         return fail("expect visible|hidden|absent|text, found '" + excerpt(what) + "'");
       }
+    } else if (auto it = commands().find(cmd); it != commands().end()) {
+      std::vector<std::string> args(w.begin() + 1, w.end());
+      std::string expected;
+      if (!it->second(args, expected)) return fail(expected + ", found '" + line + "'");
     } else {
       return fail("a command, found '" + excerpt(cmd) + "'");
     }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/app/Harness.h"
 
 // Runs a QA script: one command a line, '#' starts a comment.
 //   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
 //   drag X1 Y1 X2 Y2 SECONDS | wheel X Y DX DY | tapnode NAME | key back | background | foreground
+//   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
 // Coordinates are reference points. Numbers are plain decimals; a time is
@@ -21,4 +24,10 @@ class Script {
   static int run(Harness& h, const std::string& path, std::string& failure);
   static int runText(Harness& h, const std::string& text, const std::string& label,
                      std::string& failure);
+
+  // A command the program adds (its test fixtures): it gets the words after
+  // its name and returns false with what was expected in error.
+  using Command = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
+  static void addCommand(const std::string& name, Command command);
+  static void clearCommands();
 };

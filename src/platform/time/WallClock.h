@@ -9,6 +9,11 @@ class WallClock {
  public:
   // Milliseconds since 1970-01-01 UTC.
   static int64_t nowMs();
-  // Fixes the time (tests); nullopt goes back to the system clock.
+  // Fixes the time (tests, headless runs); nullopt goes back to the system
+  // clock, with no shift.
   static void set(std::optional<int64_t> ms);
+  // Moves the time the game sees by ms (negative: back), whether fixed or
+  // following the system clock; the frame clock is not touched.
+  static void advance(int64_t ms);
+  static bool fixed();
 };

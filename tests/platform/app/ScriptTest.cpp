@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mavik/text/MvkText.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/time/WallClock.h"
 #include "support/Headless.h"
 
 namespace {
@@ -68,6 +70,11 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
            Case{"tap 10\n", "t.txt:1: tap X Y (plain decimals within 100000 of 0), found 'tap 10'"},
            Case{"wait soon\n",
                 "t.txt:1: wait SECONDS (0 to 86400, plain decimals), found 'wait soon'"},
+           Case{"clock 30\n",
+                "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found 'clock 30'"},
+           Case{"clock 2026-13-01T10:00:00Z\n",
+                "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found "
+                "'clock 2026-13-01T10:00:00Z'"},
            Case{"expect text a \"open\n", "t.txt:1: a closing quote, found the end of the line"},
        }) {
     ScriptScene s;
@@ -167,6 +174,37 @@ TEST(Script, OnlyARegularFileOfASaneSizeIsAScript) {
   }
   std::filesystem::remove(fifo);
   std::filesystem::remove(big);
+}
+
+TEST(Script, ClockMovesTheCalendarTimeButNotTheFrameClock) {
+  ScriptScene s;
+  std::string failure;
+  // 2026-03-07 10:00:00 UTC.
+  const int64_t ten = 1772877600000;
+  EXPECT_EQ(s.run("clock 2026-03-07T10:00:00Z\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), ten);
+  EXPECT_EQ(s.run("clock +86370\nclock -0.5\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), ten + 86370000 - 500);
+  EXPECT_EQ(FrameClock::main().now(), 0);
+  // Following the system clock, a shift moves it just the same.
+  WallClock::set(std::nullopt);
+  int64_t before = WallClock::nowMs();
+  EXPECT_EQ(s.run("clock +3600\n", failure), 0) << failure;
+  EXPECT_GE(WallClock::nowMs() - before, 3600000);
+  EXPECT_LT(WallClock::nowMs() - before, 3660000);
+  WallClock::set(std::nullopt);
+}
+
+TEST(Script, QuotedTextsHoldLineBreaksQuotesAndBackslashes) {
+  ScriptScene s;
+  auto label = MvkText::create(0, 0, "Two lines\n\nthen \"a quote\" and \\", "_Heavitas", 20);
+  label->name = "txtLabel";
+  s.stage().addChild(label);
+  std::string failure;
+  EXPECT_EQ(
+      s.run("expect text txtLabel \"Two lines\\n\\nthen \\\"a quote\\\" and \\\\\"\n", failure), 0)
+      << failure;
+  EXPECT_EQ(s.run("expect text txtLabel \"Two lines then\"\n", failure), 1);
 }
 
 TEST(Script, DragMovesThePointerAndQuitStops) {

@@ -1,0 +1,107 @@
+// The help and options popup: the sound switch, the language switch that
+// rebuilds the title with the popup open again, the privacy link, closing.
+#include "game/hud/HelpPopup.h"
+
+#include <gtest/gtest.h>
+
+#include "game/ArtCatalogue.h"
+#include "game/Assets.h"
+#include "mavik/ui/MvkButton.h"
+#include "mavik/utils/MvkArt.h"
+#include "support/HubFixture.h"
+
+namespace {
+
+// The flag the language button shows, in its up look.
+const Bitmap* flagShown(HubFixture& hub) {
+  auto* b = dynamic_cast<MvkButton*>(hub.harness->find("btnLang"));
+  if (!b || b->upLayer()->numChildren() < 2) return nullptr;
+  return b->upLayer()->getChildAt(1)->contentBitmap();
+}
+
+TEST(HelpPopup, TheSoundSwitchFlipsTheSettingAndSavesIt) {
+  HubFixture hub;
+  hub.openTitle(true);
+  auto* sound = dynamic_cast<MvkButton*>(hub.harness->find("btnSound"));
+  ASSERT_TRUE(sound);
+  EXPECT_TRUE(sound->selected());  // pressed while the sound is on
+  ASSERT_TRUE(hub.tap("btnSound"));
+  EXPECT_TRUE(hub.player().isSoundOff);
+  EXPECT_TRUE(Assets::sfxGroup().mute());
+  EXPECT_FALSE(sound->selected());
+  EXPECT_EQ(hub.saved()["isSoundOff"], true);
+  ASSERT_TRUE(hub.tap("btnSound"));
+  EXPECT_FALSE(hub.player().isSoundOff);
+  EXPECT_FALSE(Assets::sfxGroup().mute());
+  EXPECT_TRUE(sound->selected());
+  EXPECT_EQ(hub.saved()["isSoundOff"], false);
+  EXPECT_TRUE(hub.shown("HelpPopup"));
+}
+
+TEST(HelpPopup, TheLanguageSwitchRebuildsTheTitleWithHelpOpen) {
+  HubFixture hub;
+  auto first = hub.openTitle(true);
+  EXPECT_EQ(flagShown(hub), MvkArt::getBmpAtFrame(ArtCatalogue::Flag, 1, 2).get());
+  EXPECT_EQ(hub.textOf("txtPlay"), "Level 1");
+
+  ASSERT_TRUE(hub.tap("btnLang"));
+  auto second = hub.title();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Locale::lang, 1);
+  EXPECT_EQ(hub.player().locale, 1);
+  EXPECT_EQ(hub.saved()["locale"], 1);
+  EXPECT_TRUE(hub.shown("HelpPopup"));
+  EXPECT_EQ(flagShown(hub), MvkArt::getBmpAtFrame(ArtCatalogue::Flag, 2, 2).get());
+  EXPECT_EQ(hub.textOf("txtPlay"), "Niveau 1");
+  EXPECT_EQ(hub.textOf("txtContent").rfind("Plus de 10", 0), 0u);
+
+  ASSERT_TRUE(hub.tap("btnLang"));
+  EXPECT_EQ(Locale::lang, 0);
+  EXPECT_EQ(hub.saved()["locale"], 0);
+  EXPECT_EQ(hub.textOf("txtPlay"), "Level 1");
+  EXPECT_TRUE(hub.shown("HelpPopup"));
+}
+
+TEST(HelpPopup, PrivacyOpensTheConfiguredAddressAndStaysOpen) {
+  HubFixture hub;
+  hub.openTitle(true);
+  ASSERT_TRUE(hub.tap("btnPrivacy"));  // no address configured: nothing opens
+  EXPECT_TRUE(hub.opened.empty());
+  WebLinks::privacyPolicy = "https://example.org/privacy";
+  ASSERT_TRUE(hub.tap("btnPrivacy"));
+  ASSERT_TRUE(hub.tap("btnPrivacy"));
+  EXPECT_EQ(hub.opened,
+            (std::vector<std::string>{WebLinks::privacyPolicy, WebLinks::privacyPolicy}));
+  EXPECT_TRUE(hub.shown("HelpPopup"));
+}
+
+TEST(HelpPopup, OkAndTheCloseCrossClose) {
+  for (const char* closer : {"btnOK", "btnClose"}) {
+    HubFixture hub;
+    auto title = hub.openTitle(true);
+    ASSERT_TRUE(hub.tap(closer));
+    EXPECT_FALSE(hub.harness->find("HelpPopup")) << closer;
+    EXPECT_EQ(hub.title(), title);
+  }
+}
+
+TEST(HelpPopup, EveryLabelFitsItsButtonInBothLanguages) {
+  for (int lang : {0, 1}) {
+    HubFixture hub;
+    Locale::lang = lang;
+    hub.openTitle(true);
+    for (const char* name : {"btnTuto", "btnPrivacy", "btnOK"}) {
+      auto* b = dynamic_cast<MvkButton*>(hub.harness->find(name));
+      ASSERT_TRUE(b) << name;
+      Rect plate = b->upLayer()->getChildAt(0)->boundsIn(nullptr);
+      Rect label = b->upLayer()->getChildByName("txtLabel")->boundsIn(nullptr);
+      // The glow's widening lies outside the letters: 4 points each side.
+      EXPECT_GE(label.x + 4, plate.x) << name << " " << lang;
+      EXPECT_LE(label.x + label.width - 4, plate.x + plate.width) << name << " " << lang;
+      EXPECT_LE(label.height, plate.height) << name << " " << lang;
+    }
+  }
+}
+
+}  // namespace
