@@ -171,7 +171,12 @@ void GameScreen::buildPanelAndBackdrop() {
   double left = gameMap_->x - w / 2 - margin, top = gameMap_->y - w / 2 - margin;
   double panelW = boardW + 2 * margin, panelH = boardH + 2 * margin;
 
-  panel_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGGameMap, 1));
+  // Drawn as large as the panel's longer side, so stretching it only ever
+  // shrinks it: no upscaled, blurred corners on a dense screen.
+  const ArtCatalogue::Entry* art = ArtCatalogue::find(ArtCatalogue::BGGameMap.name());
+  double artSide = art && art->width > 0 ? art->width : 100;
+  double factor = std::max(panelW, panelH) / (artSide * s);
+  panel_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGGameMap, 1, factor));
   panel_->name = "bgGameMap";
   panel_->mouseEnabled = false;
   panel_->x = left, panel_->y = top;
