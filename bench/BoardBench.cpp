@@ -113,9 +113,11 @@ void BM_BusiestMomentLogic(benchmark::State& state) {
   state.counters["per_frame_us"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// Each run sets a board up for 120 frames: fixed counts keep the program short.
 BENCHMARK(BM_BusiestMomentLogic)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 void BM_BusiestMomentFrame(benchmark::State& state) {
@@ -131,6 +133,7 @@ void BM_BusiestMomentFrame(benchmark::State& state) {
 BENCHMARK(BM_BusiestMomentFrame)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: the same frames recorded once, then every quad our renderer
@@ -179,6 +182,7 @@ void BM_BusiestMomentFloor(benchmark::State& state) {
 BENCHMARK(BM_BusiestMomentFloor)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

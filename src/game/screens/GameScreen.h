@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,8 @@ class GameScreen : public MvkScreen, public BoardHost {
   // A transient message centred on the device screen, removed after seconds.
   void showNotice(std::shared_ptr<SmallMessage> message, double seconds);
   void playButtonSound();
+  // The action, run only while this screen is alive and current.
+  std::function<void()> whileShown(void (GameScreen::*action)());
   void saveProfile();
   void moveBackgroundOn();
   void restoreBoard(int index);

@@ -41,7 +41,8 @@ void prepare(const std::string& deviceLanguageCode) {
   // The back key shows or hides the pause popup of a game, and never closes the program.
   if (Stage* stage = MvkCore::stage) {
     stage->on(EventType::KeyDown, [](Event& e) {
-      if (e.keyCode != KEY_BACK) return;
+      // Another handler (the start-up's) may have taken the key already.
+      if (e.keyCode != KEY_BACK || e.defaultPrevented) return;
       e.preventDefault();
       if (auto game = std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen))
         game->handlePausePopup();
