@@ -155,8 +155,8 @@ TEST(TouchScroller, TheFocusOnAnItemScrollsItIntoView) {
   EXPECT_DOUBLE_EQ(b.x(), b.scroller->minX());
   b.h.stage().focus(*item(2));  // back left: its left edge to 48
   EXPECT_DOUBLE_EQ(b.x(), 48 - 290);
-  b.h.stage().focus(*item(0));
-  EXPECT_DOUBLE_EQ(b.x(), 0);
+  b.h.stage().focus(*item(0));  // 50 from the row's start: its left edge to 48
+  EXPECT_DOUBLE_EQ(b.x(), -2);
   b.h.stage().focus(*b.container);  // not an item: nothing moves
-  EXPECT_DOUBLE_EQ(b.x(), 0);
+  EXPECT_DOUBLE_EQ(b.x(), -2);
 }
