@@ -31,7 +31,7 @@ std::string e2e(const std::string& file) {
   return (fs::path(ONDRIX_SOURCE_DATA_DIR).parent_path() / "tests" / "e2e" / file).string();
 }
 
-// Runs a script from the title inside dir (where it writes its files).
+// Runs a script (from the title unless args say otherwise) inside dir (where it writes its files).
 int play(const fs::path& dir, const std::string& script, const std::string& args,
          std::string& output) {
   std::string log = (dir / "run.log").string();
@@ -55,6 +55,12 @@ TEST(KeyboardE2E, ALevelIsWonFromTheTitleByKeysAloneAtEverySize) {
     ASSERT_TRUE(record.is_object());
     EXPECT_EQ(record["player0"]["lastUnlockedLevel"], 4);
   }
+}
+
+TEST(KeyboardE2E, TheGuidedFirstGameGoesOnByKeys) {
+  auto dir = scratch();
+  std::string out;
+  EXPECT_EQ(play(dir, "keys_tutorial.txt", "--tutorial", out), 0) << out;
 }
 
 TEST(KeyboardE2E, EveryPopupHasItsTabOrderAndThePointerHidesTheRing) {

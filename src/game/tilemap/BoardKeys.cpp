@@ -1,6 +1,7 @@
 #include "game/tilemap/BoardKeys.h"
 
 #include "game/tilemap/GameMap.h"
+#include "platform/display/Stage.h"
 
 namespace {
 
@@ -56,13 +57,15 @@ bool BoardKeys::onArrow(int dx, int dy) {
 
 void BoardKeys::onPress() {
   auto board = board_.lock();
-  if (!board) return;
-  settle();
-  auto tile = board->getTile(i_, j_);
-  if (!tile || !touchable(*tile)) return;
-  // A tap: the press and the release on the same cell.
-  board->pressTile(tile);
-  board->releaseTile(tile);
+  Stage* stage = board ? board->stage() : nullptr;
+  Rect cell = ringRect();
+  if (!stage || cell.width <= 0) return;
+  // A tap at the cell's centre, reaching what a finger there would: the
+  // cell when it takes touches, and the stage either way (the guided
+  // tutorial's "tap to go on").
+  double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
+  stage->pointerDown(cx, cy);
+  stage->pointerUp(cx, cy);
 }
 
 Rect BoardKeys::ringRect() const {

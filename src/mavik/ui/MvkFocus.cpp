@@ -273,6 +273,11 @@ bool MvkFocus::handleKey(int keyCode, bool shift) {
     return true;
   }
   MvkFocusArea* area = areaOf(*focus);
+  // What a key's press dispatches to the stage is no pointer use.
+  struct Activating {
+    Activating() { state().activating = true; }
+    ~Activating() { state().activating = false; }
+  } activating;
   int n = int(list.size());
   auto step = [&](int by) { setFocus(list[size_t(((at + by) % n + n) % n)]); };
   if (tab) {
@@ -285,10 +290,6 @@ bool MvkFocus::handleKey(int keyCode, bool shift) {
   } else if (area) {
     area->onPress();
   } else {
-    struct Activating {
-      Activating() { state().activating = true; }
-      ~Activating() { state().activating = false; }
-    } activating;
     stage->activate(*focus);
   }
   placeRing();

@@ -11,7 +11,7 @@ class MvkFocusArea {
   virtual ~MvkFocusArea() = default;
   // One step (dx, dy) of an arrow key; false when it had no use here.
   virtual bool onArrow(int dx, int dy) = 0;
-  // Enter or Space.
+  // Enter or Space (a key's own presses on the stage are no pointer use).
   virtual void onPress() = 0;
   // The focused place, in stage pixels; empty when there is none.
   virtual Rect ringRect() const = 0;
