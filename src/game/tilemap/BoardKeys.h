@@ -19,12 +19,7 @@ class BoardKeys : public MvkFocusArea {
   Rect ringRect() const override;
   std::string focusName() const override;
 
-  int focusI() const { return i_; }
-  int focusJ() const { return j_; }
-
  private:
-  // A cell the player could tap now: on the board, not a hole, taking touches.
-  bool placeOk() const;
   void settle() const;  // the focus on a cell that exists, the first one else
 
   std::weak_ptr<GameMap> board_;
