@@ -27,6 +27,9 @@ struct State {
   bool shown = false;
   bool activating = false;  // the pointer events of a key's press are no pointer use
   std::weak_ptr<BitmapNode> ring;
+  // The last focus in each scope (a screen, a popup), so that closing a
+  // popup brings the focus back to the button that opened it.
+  std::vector<std::pair<std::weak_ptr<Node>, std::weak_ptr<Node>>> remembered;
 };
 
 State& state() {
@@ -120,13 +123,31 @@ int indexOf(const std::vector<NodePtr>& list, const NodePtr& node) {
 }
 
 void setFocus(const NodePtr& node) {
-  state().focused = node;
-  if (Stage* stage = stageNow(); stage && node) stage->focus(*node);
+  State& s = state();
+  s.focused = node;
+  Stage* stage = stageNow();
+  if (!stage || !node) return;
+  NodePtr where = scope(*stage)->shared_from_this();
+  auto& kept = s.remembered;
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [&](auto& r) { return r.first.expired() || r.first.lock() == where; }),
+             kept.end());
+  kept.push_back({where, node});
+  stage->focus(*node);
 }
 
-// The stop a key lands on when none is focused: the first area (the board), else the first stop.
+// The stop a key lands on when none is focused: the one last focused in
+// this scope, else the first area (the board), else the first stop.
 NodePtr defaultStop(const std::vector<NodePtr>& list, bool backwards) {
   if (list.empty()) return nullptr;
+  if (Stage* stage = stageNow()) {
+    Node* where = scope(*stage);
+    for (auto& r : state().remembered)
+      if (r.first.lock().get() == where) {
+        NodePtr last = r.second.lock();
+        if (indexOf(list, last) >= 0) return last;
+      }
+  }
   if (backwards) return list.back();
   for (auto& n : list)
     if (areaOf(*n)) return n;

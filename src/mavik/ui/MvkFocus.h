@@ -16,7 +16,8 @@
 // arrow keys; on other stops the arrows step through the order. A ring is
 // drawn over the focused stop once a focus key is used, and hides at the
 // next press or wheel of the pointer; the key that shows it does nothing
-// else, so no key acts on a focus the player can not see.
+// else, so no key acts on a focus the player can not see. A popup that
+// closes gives the focus back to the stop focused before it opened.
 class MvkFocus {
  public:
   static constexpr const char* RING_NAME = "focusRing";

@@ -132,3 +132,21 @@ TEST(MvkFocus, AFocusThatGoesAwayMovesToTheNewFirstStop) {
   s.h.harness->frames(1);
   EXPECT_EQ(MvkFocus::focusedName(), "a");
 }
+
+TEST(MvkFocus, AClosedPopupGivesTheFocusBackToTheButtonFocusedBefore) {
+  FocusScene s;
+  s.key(KEY_TAB);
+  s.key(KEY_TAB);
+  EXPECT_EQ(MvkFocus::focusedName(), "b");
+  auto popup = MvkPopup::create(picture(300, 200), 40, -1, -1, true, 0xCC000000);
+  auto ok = MvkButton::create(picture(100, 50), picture(100, 50));
+  ok->name = "ok";
+  popup->addButton(
+      ok, [] {}, MvkPopup::BOTTOM_CENTER, true);
+  s.screen->addChild(popup);
+  s.h.harness->frames(1);
+  EXPECT_EQ(MvkFocus::focusedName(), "ok");
+  s.key(KEY_ENTER);  // closes it
+  s.h.harness->frames(1);
+  EXPECT_EQ(MvkFocus::focusedName(), "b");
+}
