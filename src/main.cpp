@@ -26,6 +26,7 @@
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/meta/MvkAdOverlay.h"
+#include "mavik/ui/MvkFocus.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
 #include "platform/app/EntryGuard.h"
@@ -166,6 +167,8 @@ int run(const Options& options, EntryGuard& guard) {
 
   auto core = std::make_shared<MvkCore>(480, 800);
   app.stage().addChild(core);
+  // The keyboard's focus hears the keys first; the back key's routing comes after it.
+  MvkFocus::install(app.stage());
   // The screens go before the runtime does, also when a step throws.
   struct ScreensShutDown {
     ~ScreensShutDown() { MvkCore::shutdown(); }

@@ -7,8 +7,10 @@
 #include "game/Assets.h"
 #include "game/meta/MissionVO.h"
 #include "game/tilemap/BoardHost.h"
+#include "game/tilemap/BoardKeys.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "mavik/ui/MvkFocus.h"
 #include "platform/random/Random.h"
 #include "platform/time/FrameClock.h"
 
@@ -92,6 +94,8 @@ void GameMap::onAddedToStage() {
   listenToTouches();
   if (started_) return;
   started_ = true;
+  MvkFocus::addArea(shared_from_this(), std::make_shared<BoardKeys>(
+                                            std::static_pointer_cast<GameMap>(shared_from_this())));
   if (isTuto) {
     displayTuto();
     return;

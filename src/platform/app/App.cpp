@@ -74,11 +74,17 @@ BitmapPtr App::screenshot() {
   return renderer_->readOutput();
 }
 
-void App::pressBack() {
-  bool prevented = stage_->keyDown(KEY_BACK);
-  stage_->keyUp(KEY_BACK);
-  if (!prevented) quit();
+void App::pressBack() { pressKey(KEY_BACK); }
+
+void App::pressKey(int code, bool shift) {
+  bool prevented = stage_->keyDown(code, shift);
+  stage_->keyUp(code, shift);
+  if (code == KEY_BACK && !prevented) quit();
 }
+
+static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
+static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
+              KEY_DOWN == SDLK_DOWN);
 
 bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
@@ -132,10 +138,12 @@ void App::handleEvent(const SDL_Event& e) {
       SDL_Scancode sc = e.key.keysym.scancode;
       bool back = sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK;
       int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
+      if (code == SDLK_KP_ENTER) code = KEY_ENTER;
+      bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       if (e.type == SDL_KEYUP) {
-        stage_->keyUp(code);
+        stage_->keyUp(code, shift);
       } else if (!e.key.repeat) {
-        bool prevented = stage_->keyDown(code);
+        bool prevented = stage_->keyDown(code, shift);
         if (back && !prevented) quit();
       }
       break;

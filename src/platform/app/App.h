@@ -53,6 +53,8 @@ class App {
 
   // The back key: a key-down nobody prevented ends the application, as on Android.
   void pressBack();
+  // A key pressed and let go (KEY_BACK as pressBack does).
+  void pressKey(int code, bool shift = false);
   void quit() { quit_ = true; }
   // Ends the running application (the one App alive), as a player's "leave
   // the game" does: the loop stops after this frame and the program exits.

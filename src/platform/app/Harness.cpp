@@ -59,6 +59,11 @@ void Harness::wheel(Point ref, double dx, double dy) {
   frames(1);
 }
 
+void Harness::key(int code, bool shift) {
+  app_.pressKey(code, shift);
+  frames(1);
+}
+
 bool Harness::tapNode(std::string_view name) {
   Node* node = find(name, true);
   if (!node) return false;

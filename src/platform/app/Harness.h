@@ -44,6 +44,8 @@ class Harness {
   bool tapNode(std::string_view name);
 
   void back() { app_.pressBack(); }
+  // A key pressed and let go, then one frame.
+  void key(int code, bool shift = false);
   void background() { app_.stage().setActive(false); }
   void foreground() { app_.stage().setActive(true); }
 

@@ -171,8 +171,17 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       if (w.size() != 2 || w[1].empty()) return fail("tapnode NAME, " + found());
       if (!h.tapNode(w[1])) return fail("a visible node named " + excerpt(w[1]) + ", found none");
     } else if (cmd == "key") {
-      if (w.size() != 2 || w[1] != "back") return fail("key back, " + found());
-      h.back();
+      static const std::map<std::string, int> keys = {
+          {"left", KEY_LEFT},   {"right", KEY_RIGHT}, {"up", KEY_UP},   {"down", KEY_DOWN},
+          {"enter", KEY_ENTER}, {"space", KEY_SPACE}, {"tab", KEY_TAB}, {"shift+tab", KEY_TAB}};
+      auto it = w.size() == 2 ? keys.find(w[1]) : keys.end();
+      if (w.size() == 2 && w[1] == "back") {
+        h.back();
+      } else if (it != keys.end()) {
+        h.key(it->second, w[1].rfind("shift+", 0) == 0);
+      } else {
+        return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
+      }
     } else if (cmd == "background" || cmd == "foreground") {
       if (w.size() != 1) return fail(cmd + " alone, " + found());
       if (cmd == "background")

@@ -20,10 +20,19 @@ enum class EventType {
   EnterFrame,  // once per frame, on the stage
   Activate,    // the application returns to the foreground (stage)
   Deactivate,  // leaves it (stage)
+  Focus,       // the keyboard's focus moves onto a node (bubbles like a press)
 };
 
 // The back key: Escape on the desktop, the back button on Android.
 inline constexpr int KEY_BACK = 16777238;
+// The keys that drive the game without a pointer: SDL's key codes.
+inline constexpr int KEY_TAB = 9;
+inline constexpr int KEY_ENTER = 13;
+inline constexpr int KEY_SPACE = 32;
+inline constexpr int KEY_RIGHT = 0x4000004F;
+inline constexpr int KEY_LEFT = 0x40000050;
+inline constexpr int KEY_DOWN = 0x40000051;
+inline constexpr int KEY_UP = 0x40000052;
 
 struct Event {
   EventType type;
@@ -32,6 +41,7 @@ struct Event {
   double stageX = 0, stageY = 0;  // pointer in stage pixels
   double localX = 0, localY = 0;  // pointer in currentTarget's coordinates
   int keyCode = 0;
+  bool shiftKey = false;          // a key pressed with Shift held
   double wheelX = 0, wheelY = 0;  // notches: x > 0 to the right, y > 0 away from the user
 
   void stopPropagation() { propagationStopped = true; }

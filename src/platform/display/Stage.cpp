@@ -57,10 +57,11 @@ void Stage::wheel(double px, double py, double dx, double dy) {
   dispatchPointer(EventType::Wheel, hitTest({px, py}), px, py, dx, dy);
 }
 
-bool Stage::keyEvent(EventType type, int keyCode) {
+bool Stage::keyEvent(EventType type, int keyCode, bool shift) {
   Event e{type};
   e.target = this;
   e.keyCode = keyCode;
+  e.shiftKey = shift;
   dispatch(e);
   return e.defaultPrevented;
 }
@@ -77,4 +78,20 @@ void Stage::setActive(bool active) {
   Event e{active ? EventType::Activate : EventType::Deactivate};
   e.target = this;
   dispatch(e);
+}
+
+void Stage::activate(Node& node) {
+  NodePtr keep = node.shared_from_this();
+  Rect b = node.boundsIn(nullptr);
+  double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+  dispatchPointer(EventType::Press, &node, cx, cy);
+  dispatchPointer(EventType::Release, &node, cx, cy);
+  // A press listener may have taken the node off the stage (a closed popup).
+  if (node.stage() == this) dispatchPointer(EventType::Click, &node, cx, cy);
+}
+
+void Stage::focus(Node& node) {
+  NodePtr keep = node.shared_from_this();
+  Rect b = node.boundsIn(nullptr);
+  dispatchPointer(EventType::Focus, &node, b.x + b.width / 2, b.y + b.height / 2);
 }

@@ -36,8 +36,16 @@ class Stage : public Node {
   void wheel(double px, double py, double dx, double dy);
 
   // Returns true when a listener prevented the key's default action.
-  bool keyDown(int keyCode) { return keyEvent(EventType::KeyDown, keyCode); }
-  bool keyUp(int keyCode) { return keyEvent(EventType::KeyUp, keyCode); }
+  bool keyDown(int keyCode, bool shift = false) {
+    return keyEvent(EventType::KeyDown, keyCode, shift);
+  }
+  bool keyUp(int keyCode, bool shift = false) { return keyEvent(EventType::KeyUp, keyCode, shift); }
+
+  // A key's press of a node: a press, a release and a click dispatched to
+  // it at its centre, as a tap there would, whatever covers it.
+  void activate(Node& node);
+  // Tells a node and those above it that the keyboard's focus is on it.
+  void focus(Node& node);
 
   void enterFrame();
   void setActive(bool active);
@@ -46,7 +54,7 @@ class Stage : public Node {
   std::string typeName() const override { return "Stage"; }
 
  private:
-  bool keyEvent(EventType type, int keyCode);
+  bool keyEvent(EventType type, int keyCode, bool shift);
   void dispatchPointer(EventType type, Node* target, double px, double py, double wheelX = 0,
                        double wheelY = 0);
 

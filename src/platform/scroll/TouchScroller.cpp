@@ -21,6 +21,9 @@ TouchScroller::TouchScroller(const NodePtr& content, const NodePtr& container, R
   content->x = viewport.x;
   pressListener_ = container->on(EventType::Press, [this](Event& e) { onPress(e); });
   wheelListener_ = container->on(EventType::Wheel, [this](Event& e) { onWheel(e); });
+  focusListener_ = container->on(EventType::Focus, [this](Event& e) {
+    if (e.target) reveal(*e.target);
+  });
 }
 
 TouchScroller::~TouchScroller() { dispose(); }
@@ -30,8 +33,9 @@ void TouchScroller::dispose() {
   if (auto container = container_.lock()) {
     container->off(pressListener_);
     container->off(wheelListener_);
+    container->off(focusListener_);
   }
-  pressListener_ = wheelListener_ = 0;
+  pressListener_ = wheelListener_ = focusListener_ = 0;
   tracking_ = dragging_ = coasting_ = false;
   container_.reset();
   content_.reset();
@@ -170,6 +174,23 @@ void TouchScroller::onWheel(const Event& e) {
   if (coasting_) stop();
   // Turning the wheel towards the user, or to the right, shows what lies further right.
   double dx = (e.wheelY - e.wheelX) * settings_.wheelStepPixels;
+  content->x = std::clamp(content->x + dx, minX(), maxX());
+}
+
+void TouchScroller::reveal(const Node& item) {
+  auto content = content_.lock();
+  auto container = container_.lock();
+  if (!content || !container || !content->contains(&item) || tracking_) return;
+  if (coasting_) stop();
+  // The item's span in the container's coordinates, with a margin of a tenth of the viewport.
+  Rect b = item.boundsIn(container.get());
+  double margin = viewport_.width / 10;
+  double left = viewport_.x + margin, right = viewport_.x + viewport_.width - margin;
+  double dx = 0;
+  if (b.width > right - left || b.x < left)
+    dx = left - b.x;
+  else if (b.right() > right)
+    dx = right - b.right();
   content->x = std::clamp(content->x + dx, minX(), maxX());
 }
 

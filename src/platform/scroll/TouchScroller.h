@@ -43,6 +43,11 @@ class TouchScroller {
   double minX() const;
   double maxX() const { return viewport_.x; }
 
+  // Scrolls the row, at once and within its ends, until the item (inside
+  // the content) stands inside the viewport; the keyboard's focus on an
+  // item does it.
+  void reveal(const Node& item);
+
   // Stops listening; the content stays where it is.
   void dispose();
 
@@ -67,7 +72,7 @@ class TouchScroller {
     double t, x;
   };
   std::vector<Sample> samples_;
-  ListenerId pressListener_ = 0, wheelListener_ = 0;
+  ListenerId pressListener_ = 0, wheelListener_ = 0, focusListener_ = 0;
   std::weak_ptr<Node> stage_;
   ListenerId moveListener_ = 0, releaseListener_ = 0, frameListener_ = 0;
 };

@@ -76,6 +76,12 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
                 "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found "
                 "'clock 2026-13-01T10:00:00Z'"},
            Case{"expect text a \"open\n", "t.txt:1: a closing quote, found the end of the line"},
+           Case{"key escape\n",
+                "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key "
+                "escape'"},
+           Case{"key tab tab\n",
+                "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key tab "
+                "tab'"},
        }) {
     ScriptScene s;
     std::string failure;
@@ -429,3 +435,21 @@ TEST(Program, NoDisplayIsStatusThree) {
 }
 
 }  // namespace
+
+// Each key word reaches the stage as its key, Shift with shift+tab only.
+TEST(Script, KeysReachTheStageWithTheirCodes) {
+  ScriptScene s;
+  std::vector<std::pair<int, bool>> keys;
+  s.stage().on(EventType::KeyDown, [&](Event& e) { keys.push_back({e.keyCode, e.shiftKey}); });
+  std::string failure;
+  ASSERT_EQ(s.run("key left\nkey right\nkey up\nkey down\nkey enter\nkey space\nkey tab\n"
+                  "key shift+tab\nkey back\n",
+                  failure),
+            0)
+      << failure;
+  std::vector<std::pair<int, bool>> expected = {
+      {KEY_LEFT, false}, {KEY_RIGHT, false}, {KEY_UP, false},
+      {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
+      {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
+  EXPECT_EQ(keys, expected);
+}

@@ -141,3 +141,22 @@ TEST(TouchScroller, DisposedItHearsNothingMore) {
 }
 
 }  // namespace
+
+// The keyboard's focus on an item scrolls the row, within its ends, until
+// the item stands inside the viewport with a margin; an item in view stays.
+TEST(TouchScroller, TheFocusOnAnItemScrollsItIntoView) {
+  Band b;
+  auto item = [&](int k) { return b.content->getChildByName("item" + std::to_string(k)); };
+  b.h.stage().focus(*item(1));
+  EXPECT_DOUBLE_EQ(b.x(), 0);
+  b.h.stage().focus(*item(5));  // 650..750: its right edge to 480 - 48
+  EXPECT_DOUBLE_EQ(b.x(), 432 - 750);
+  b.h.stage().focus(*item(9));  // the far end stops the row
+  EXPECT_DOUBLE_EQ(b.x(), b.scroller->minX());
+  b.h.stage().focus(*item(2));  // back left: its left edge to 48
+  EXPECT_DOUBLE_EQ(b.x(), 48 - 290);
+  b.h.stage().focus(*item(0));  // 50 from the row's start: its left edge to 48
+  EXPECT_DOUBLE_EQ(b.x(), -2);
+  b.h.stage().focus(*b.container);  // not an item: nothing moves
+  EXPECT_DOUBLE_EQ(b.x(), -2);
+}
