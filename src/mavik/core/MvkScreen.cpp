@@ -2,11 +2,16 @@
 
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkCore.h"
+#include "platform/tween/Tweens.h"
 
 void MvkScreen::onAddedToStage() {
   if (initialized_) return;
   initialized_ = true;
   initialize();
+  if (auto restore = std::move(restoreAfterBuild)) {
+    restoreAfterBuild = nullptr;
+    restore();
+  }
 }
 
 void MvkScreen::initialize() {
@@ -48,6 +53,8 @@ void MvkScreen::update() {
   for (auto& clip : registered)
     if (clip->isPlaying) clip->update();
 }
+
+bool MvkScreen::settled() const { return Tweens::count() == 0; }
 
 void MvkScreen::unLoad() {
   dispose();

@@ -20,6 +20,7 @@ enum class EventType {
   EnterFrame,  // once per frame, on the stage
   Activate,    // the application returns to the foreground (stage)
   Deactivate,  // leaves it (stage)
+  Resize,      // the device screen changed size (stage)
 };
 
 // The back key: Escape on the desktop, the back button on Android.

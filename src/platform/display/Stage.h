@@ -40,6 +40,9 @@ class Stage : public Node {
   bool keyUp(int keyCode) { return keyEvent(EventType::KeyUp, keyCode); }
 
   void enterFrame();
+  // The device screen is now width × height pixels (a resized window); tells
+  // the stage's listeners when that is a change.
+  void resize(int width, int height);
   void setActive(bool active);
   bool active() const { return active_; }
 
