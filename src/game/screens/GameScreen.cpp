@@ -128,7 +128,8 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
   Carried c;
   c.values.assign(gameMap_->GRID_WIDTH, std::vector<int>(gameMap_->GRID_HEIGHT, 0));
   for (const auto& t : gameMap_->tiles()) c.values[t->i][t->j] = t->value();
-  if (auto selected = gameMap_->selectedTile()) c.selectedI = selected->i, c.selectedJ = selected->j;
+  if (auto selected = gameMap_->selectedTile())
+    c.selectedI = selected->i, c.selectedJ = selected->j;
   c.score = currentScore();
   c.hasSeenRewardedAd = hasSeenRewardedAd_;
   c.ended = ended_;
