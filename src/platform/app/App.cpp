@@ -69,6 +69,12 @@ App::App(const AppConfig& config) : config_(config) {
 
 void App::syncSize() {
   WindowSize size = windowSize();
+  // Without a window manager nothing holds the window to its least size: we do.
+  if (window_ && !fullscreen_ && (size.pointWidth < MIN_WIDTH || size.pointHeight < MIN_HEIGHT)) {
+    SDL_SetWindowSize(window_, std::max(size.pointWidth, MIN_WIDTH),
+                      std::max(size.pointHeight, MIN_HEIGHT));
+    size = windowSize();
+  }
   int w = std::max(1, size.pixelWidth), h = std::max(1, size.pixelHeight);
   pixelsPerPointX_ = double(w) / std::max(1, size.pointWidth);
   pixelsPerPointY_ = double(h) / std::max(1, size.pointHeight);
