@@ -135,6 +135,8 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
   c.ended = ended_;
   c.pauseShown = pausePopup_ && pausePopup_->visible && pausePopup_->parent();
   c.endPopupShown = endGamePopup_ && endGamePopup_->parent();
+  if (c.pauseShown && c.endPopupShown)
+    c.pauseAboveEnd = getChildIndex(pausePopup_.get()) > getChildIndex(endGamePopup_.get());
   return std::shared_ptr<GameScreen>(new GameScreen(*this, std::move(c)));
 }
 
@@ -168,6 +170,8 @@ void GameScreen::restoreCarried() {
     pausePopup_ = std::make_shared<PausePopup>([this] { onRestart(); }, [this] { onHome(); },
                                                [this] { onResume(); });
     addChild(pausePopup_);
+    // The two popups stacked as they were.
+    if (endGamePopup_ && !c.pauseAboveEnd) setChildIndex(endGamePopup_.get(), numChildren() - 1);
   }
 }
 

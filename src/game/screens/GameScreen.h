@@ -95,6 +95,7 @@ class GameScreen : public MvkScreen, public BoardHost {
     int selectedI = -1, selectedJ = -1;
     int score = 0;
     bool hasSeenRewardedAd = false, ended = false, pauseShown = false, endPopupShown = false;
+    bool pauseAboveEnd = true;
   };
   // A game made again: counted once already, so not counted here.
   GameScreen(const GameScreen& from, Carried carried);

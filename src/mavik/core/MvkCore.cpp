@@ -68,8 +68,11 @@ void MvkCore::rebuildDisplay() {
 void MvkCore::tick() {
   if (paused_) return;
   // A dragged window edge resizes many times: the display is rebuilt once,
-  // when the size has stayed for a few frames and the screen's animations are done.
-  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES) {
+  // when the size has stayed for a few frames and the screen's animations
+  // are done (or have run for long enough).
+  // A touch under way is never cut: it would end on a screen that did not see it begin.
+  bool touching = stage && stage->pointerIsDown();
+  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching) {
     auto screen = currentScreen;
     if (!screen || screen->settled() || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES)
       rebuildDisplay();

@@ -171,6 +171,14 @@ TEST(ScreenRebuild, AnEndedGameShowsItsPopupAgainWithoutPayingTwice) {
   EXPECT_TRUE(next->ended());
   EXPECT_FALSE(next->gameMap()->mouseChildren);
   EXPECT_EQ(next->currentScore(), 80);
+  // Paused over the popup: the two come back stacked as they were.
+  next->handlePausePopup();
+  resize(world, 480, 800);
+  auto last = currentGame();
+  ASSERT_TRUE(last->pausePopup() && last->endGamePopup());
+  EXPECT_GT(last->getChildIndex(last->pausePopup().get()),
+            last->getChildIndex(last->endGamePopup().get()));
+  EXPECT_EQ(world.player().totalCoins, 260);
 }
 
 TEST(ScreenRebuild, AMoveUnderWayEndsBeforeTheRebuild) {

@@ -216,6 +216,10 @@ TEST(MvkCore, ADraggedEdgeRebuildsOnceItHasSettledAndTheScreenToo) {
   h.harness->frames(MvkCore::SETTLE_FRAMES + 10);
   EXPECT_EQ(made, 0) << "waits for the screen's animations";
   first->busy = false;
+  h.stage().pointerDown(10, 10);
+  h.harness->frames(3);
+  EXPECT_EQ(made, 0) << "waits for the touch to end";
+  h.stage().pointerUp(10, 10);
   h.harness->frames(1);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(rebuiltBackground, 1);
