@@ -145,7 +145,10 @@ void App::handleEvent(const SDL_Event& e) {
         stage_->setActive(false);
       else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
         stage_->setActive(true);
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncSize();
+      // Moved to a screen of another density, the same window has other pixels.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+        syncSize();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       stage_->setActive(false);
