@@ -70,9 +70,11 @@ void MvkCore::tick() {
   // A dragged window edge resizes many times: the display is rebuilt once,
   // when the size has stayed for a few frames and the screen's animations
   // are done (or have run for long enough).
-  // A touch under way is never cut: it would end on a screen that did not see it begin.
+  // A touch under way is never cut: it would end on a screen that did not
+  // see it begin; nor is an ad shown, whose reward goes to the screen that asked.
   bool touching = stage && stage->pointerIsDown();
-  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching) {
+  bool adShown = stage && stage->getChildByName("AdOverlay");
+  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching && !adShown) {
     auto screen = currentScreen;
     if (!screen || screen->settled() || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES)
       rebuildDisplay();

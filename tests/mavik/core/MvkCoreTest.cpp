@@ -220,6 +220,12 @@ TEST(MvkCore, ADraggedEdgeRebuildsOnceItHasSettledAndTheScreenToo) {
   h.harness->frames(3);
   EXPECT_EQ(made, 0) << "waits for the touch to end";
   h.stage().pointerUp(10, 10);
+  auto ad = std::make_shared<Node>();
+  ad->name = "AdOverlay";
+  h.stage().addChild(ad);
+  h.harness->frames(MvkCore::MOST_WAIT_FRAMES + 10);
+  EXPECT_EQ(made, 0) << "waits for the ad to close, its reward goes to this screen";
+  ad->removeFromParent();
   h.harness->frames(1);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(rebuiltBackground, 1);
