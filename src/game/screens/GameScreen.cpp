@@ -143,7 +143,7 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
 bool GameScreen::settled() const {
   if (gameMap_ && !gameMap_->isIdle()) return false;
   if (ended_ && !endGamePopup_) return false;
-  return MvkScreen::settled();
+  return true;
 }
 
 void GameScreen::restoreCarried() {
@@ -160,11 +160,8 @@ void GameScreen::restoreCarried() {
     gameMap_->mouseEnabled = gameMap_->mouseChildren = false;
     gameMap_->setChildrenTouchable(false);
     btnJokerShuffle_->setEnabled(false);
-    if (c.endPopupShown)
-      openEndGamePopup(true);
-    else
-      FrameClock::main().later(
-          END_POPUP_DELAY, [this] { openEndGamePopup(); }, this, weak_from_this());
+    // The rebuild waits for the popup to come; one closed stays closed.
+    if (c.endPopupShown) openEndGamePopup(true);
   }
   if (c.pauseShown) {
     pausePopup_ = std::make_shared<PausePopup>([this] { onRestart(); }, [this] { onHome(); },

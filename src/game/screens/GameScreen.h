@@ -45,8 +45,8 @@ class GameScreen : public MvkScreen, public BoardHost {
   // score, the level and the open popup. None during the guided tutorial,
   // whose steps are not carried over: that screen stays as it is.
   std::shared_ptr<MvkScreen> rebuilt() override;
-  // Also the board idle (no move, chain or shuffle under way) and, once the
-  // game has ended, its popup shown.
+  // The board idle (no move, chain or shuffle under way) and, once the game
+  // has ended, its popup made.
   bool settled() const override;
   void update() override;
   // Shows the pause popup (made the first time) or hides it.

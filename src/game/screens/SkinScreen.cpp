@@ -223,7 +223,7 @@ std::shared_ptr<MvkScreen> SkinScreen::rebuilt() {
 bool SkinScreen::settled() const {
   for (const List& l : lists_)
     if (l.scroller && l.scroller->isMoving()) return false;
-  return MvkScreen::settled();
+  return true;
 }
 
 std::shared_ptr<MvkButton> SkinScreen::makeItem(Kind kind, int index) {

@@ -32,7 +32,7 @@ class SkinScreen : public MvkScreen {
   void dispose() override;
   // The same shop at the new scale, each list scrolled as far as here.
   std::shared_ptr<MvkScreen> rebuilt() override;
-  // Also no list still coasting.
+  // No list still coasting.
   bool settled() const override;
 
   const std::shared_ptr<DisplayCoins>& coins() const { return coins_; }

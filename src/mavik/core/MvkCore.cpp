@@ -6,6 +6,7 @@
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/utils/MvkArt.h"
+#include "platform/tween/Tweens.h"
 
 MvkCore::MvkCore(int w, int h) {
   wRef = w;
@@ -76,8 +77,10 @@ void MvkCore::tick() {
   bool adShown = stage && stage->getChildByName("AdOverlay");
   if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching && !adShown) {
     auto screen = currentScreen;
-    if (!screen || screen->settled() || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES)
-      rebuildDisplay();
+    // Tweens are waited for a while (one may run for ever); the screen's own
+    // conditions (rules under way) always.
+    bool tweensDone = Tweens::count() == 0 || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES;
+    if (!screen || (screen->settled() && tweensDone)) rebuildDisplay();
   }
   if (auto screen = currentScreen) screen->update();
 }

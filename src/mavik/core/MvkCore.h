@@ -30,7 +30,7 @@ class MvkCore : public Node {
   static inline std::vector<std::shared_ptr<MvkClip>> clips;
 
   // Frames a resize must be still before the display is rebuilt, and the
-  // most it waits past that for the current screen to settle.
+  // most it waits past that for running tweens to end.
   static constexpr int SETTLE_FRAMES = 6;
   static constexpr int MOST_WAIT_FRAMES = 180;
   // Run at a rebuild after the scale is new and before the screen is (the

@@ -2,7 +2,6 @@
 
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkCore.h"
-#include "platform/tween/Tweens.h"
 
 void MvkScreen::onAddedToStage() {
   if (initialized_) return;
@@ -53,8 +52,6 @@ void MvkScreen::update() {
   for (auto& clip : registered)
     if (clip->isPlaying) clip->update();
 }
-
-bool MvkScreen::settled() const { return Tweens::count() == 0; }
 
 void MvkScreen::unLoad() {
   dispose();

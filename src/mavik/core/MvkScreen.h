@@ -31,8 +31,9 @@ class MvkScreen : public Node, public IDisposable, public MvkAlign {
   // while the old scale holds; the new screen builds at the new one when
   // attached. Null: this screen stays as it is.
   virtual std::shared_ptr<MvkScreen> rebuilt() { return nullptr; }
-  // No animation under way that a rebuild would cut short.
-  virtual bool settled() const;
+  // Nothing under way that a rebuild would cut short (a rule step waiting
+  // on an animation); the rebuild waits for it however long it takes.
+  virtual bool settled() const { return true; }
   // Empties the clip registry. An override frees its own children first and calls the base last.
   void dispose() override;
 

@@ -181,6 +181,23 @@ TEST(ScreenRebuild, AnEndedGameShowsItsPopupAgainWithoutPayingTwice) {
   EXPECT_EQ(world.player().totalCoins, 260);
 }
 
+TEST(ScreenRebuild, AClosedEndOfGamePopupStaysClosed) {
+  GameWorld world;
+  auto screen = std::make_shared<GameScreen>(false, 4, world.row(4));
+  MvkCore::switchToScreen(screen);
+  ticks(world, 120);
+  screen->endGame();  // lost: the popup has a close cross
+  ticks(world, 150);
+  ASSERT_TRUE(screen->endGamePopup());
+  screen->endGamePopup()->dispose();
+  resize(world, 600, 800);
+  auto next = currentGame();
+  ASSERT_NE(next, screen);
+  ticks(world, 240);
+  EXPECT_FALSE(next->endGamePopup());
+  EXPECT_TRUE(next->ended());
+}
+
 TEST(ScreenRebuild, AMoveUnderWayEndsBeforeTheRebuild) {
   GameWorld world;
   auto screen = playedGame(world);

@@ -3,6 +3,7 @@
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "platform/tween/Tweens.h"
 #include "support/Headless.h"
 
 namespace {
@@ -236,14 +237,28 @@ TEST(MvkCore, ADraggedEdgeRebuildsOnceItHasSettledAndTheScreenToo) {
   h.harness->frames(MvkCore::SETTLE_FRAMES * 3);
   EXPECT_EQ(made, 1) << "once";
 
-  // A screen that never settles is rebuilt all the same, later.
-  next->busy = true;
+  // A tween that runs for ever holds the rebuild back only for a while.
+  auto spinner = std::make_shared<Node>();
+  next->addChild(spinner);
+  Tweens::to(spinner, 1, {{"rotation", 360}}).repeat(-1);
   h.app->resizeWindow(240, 400);
   h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES - 1);
   EXPECT_EQ(made, 1);
   h.harness->frames(1);
   EXPECT_EQ(made, 2);
   EXPECT_DOUBLE_EQ(MvkCore::scale, 0.5);
+  Tweens::killAll();
+
+  // The screen's own conditions hold it back however long they last.
+  auto third = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(third);
+  third->busy = true;
+  h.app->resizeWindow(480, 800);
+  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES * 2);
+  EXPECT_EQ(made, 2);
+  third->busy = false;
+  h.harness->frames(1);
+  EXPECT_EQ(made, 3);
 }
 
 TEST(MvkCore, AScreenThatCanNotBeMadeAgainStays) {
