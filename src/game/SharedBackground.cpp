@@ -11,6 +11,8 @@
 
 namespace {
 
+int shown = 1;
+
 int clampFrame(int frame) {
   if (Registry::nbBGFrames <= 0) {
     const ArtCatalogue::Entry* e = ArtCatalogue::find(ArtCatalogue::BGLandscape.name());
@@ -25,7 +27,8 @@ void SharedBackground::draw(int frame) {
   Stage* stage = MvkCore::stage;
   if (!stage) return;
   if (auto old = Registry::globalBG) old->removeFromParent();
-  auto bmp = MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, clampFrame(frame));
+  shown = clampFrame(frame);
+  auto bmp = MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, shown);
   auto bg = BitmapNode::create(bmp);
   bg->name = "globalBG";
   bg->mouseEnabled = false;
@@ -36,13 +39,20 @@ void SharedBackground::draw(int frame) {
   bg->scaleY = (std::floor(h * k + 0.5) + 1) / h;
   Registry::globalBG = bg;
   if (auto root = stage->getChildByName("MvkCore")) root->addChildAt(bg, 0);
+  // Before the screen is made again: a game screen bakes the background under its board.
+  MvkCore::beforeRebuild = [] {
+    if (Registry::globalBG) draw(shown);
+  };
 }
 
 void SharedBackground::showFrame(int frame) {
   auto bg = Registry::globalBG;
   if (!bg) return draw(frame);
   double w = bg->width(), h = bg->height();
-  bg->bitmap = MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, clampFrame(frame));
+  shown = clampFrame(frame);
+  bg->bitmap = MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, shown);
   bg->setWidth(w);
   bg->setHeight(h);
 }
+
+int SharedBackground::frame() { return shown; }

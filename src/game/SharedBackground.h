@@ -2,12 +2,15 @@
 
 // The shared background under every screen (Registry::globalBG): a frame of
 // BGLandscape at factor 1, scaled to cover the device screen from its
-// top-left corner, in the core's root node beneath the screens.
+// top-left corner, in the core's root node beneath the screens. Once drawn
+// it is drawn again whenever the display is rebuilt at a new size.
 namespace SharedBackground {
 
 // Makes it (or replaces it) showing frame (1-based, clamped to the frames there are).
 void draw(int frame);
 // The same picture showing another frame, keeping its size and place.
 void showFrame(int frame);
+// The frame shown last (1 before any).
+int frame();
 
 }  // namespace SharedBackground

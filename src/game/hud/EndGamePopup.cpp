@@ -37,7 +37,7 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
                            Callback onContinueCB, Callback onHomeCB, Callback onShareCB,
                            Callback onRestartCB, Callback onNextCB,
                            std::shared_ptr<DisplayCoins> coins, std::shared_ptr<Score> score,
-                           bool hasSeenRewardedAd, bool hasWon)
+                           bool hasSeenRewardedAd, bool hasWon, bool coinsPaid)
     : MvkPopup(MvkArt::getBmpAtFrame(ArtCatalogue::PopupEndGameGraph, 1), 80, -1, -1, true,
                0xCC000000, false),
       onRVToContinue_(std::move(onRVToContinueCB)),
@@ -102,6 +102,8 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
 
   if (hasWon_) {
     addDisplayObject(gainedCoins_, 0, 110);
+  }
+  if (hasWon_ && !coinsPaid) {
     if (coins_) {
       // The fly-in counts from the old total: it starts before the coins are added.
       Point icon = coins_->getPointCoins();
@@ -114,7 +116,7 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
     Services::addResourceEvent(Analytics::Source, "coins", Registry::GAINED_END_GAME, "EndGame",
                                "FreeEndGameCoins");
     if (auto player = Registry::player) player->totalCoins += Registry::GAINED_END_GAME;
-  } else {
+  } else if (!hasWon_) {
     int missing = (score_ ? score_->scoreObjective() : 0) - scoreValue;
     auto shortText =
         addText(CONTENT_TEXT,

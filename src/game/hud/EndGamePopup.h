@@ -12,7 +12,8 @@ class Score;
 // The popup that closes every level: the result, the level's coins paid
 // with the fly-in on a win, one rewarded video a game (+5 moves on a loss,
 // doubled coins on a win), NEXT or REPLAY, Share, and home. It only builds
-// itself, pays the fixed reward and calls back; the game screen carries out
+// itself, pays the fixed reward (unless coinsPaid: the same popup shown
+// again on a display rebuilt at a new size) and calls back; the game screen carries out
 // what each button means.
 class EndGamePopup : public MvkPopup {
  public:
@@ -20,7 +21,7 @@ class EndGamePopup : public MvkPopup {
   EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoinsCB, Callback onContinueCB,
                Callback onHomeCB, Callback onShareCB, Callback onRestartCB, Callback onNextCB,
                std::shared_ptr<DisplayCoins> coins, std::shared_ptr<Score> score,
-               bool hasSeenRewardedAd, bool hasWon = false);
+               bool hasSeenRewardedAd, bool hasWon = false, bool coinsPaid = false);
 
   const std::shared_ptr<DisplayCoins>& coins() const { return coins_; }
   const std::shared_ptr<MvkButton>& btnRewarded() const { return btnRewarded_; }

@@ -68,6 +68,17 @@ GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> mis
   Services::addProgressionEvent(Analytics::Start, "nbGame" + std::to_string(total));
 }
 
+GameScreen::GameScreen(const GameScreen& from, Carried carried)
+    : MvkScreen(),
+      BoardHost(),
+      launchTuto_(from.launchTuto_),
+      iLevel_(from.iLevel_),
+      mission_(from.mission_),
+      hasSeenRewardedAd_(carried.hasSeenRewardedAd),
+      carried_(std::move(carried)) {
+  name = "gameScreen";
+}
+
 GameScreen::~GameScreen() { FrameClock::main().cancelOwnedBy(this); }
 
 // ---- Layout -------------------------------------------------------------------------
@@ -80,7 +91,8 @@ void GameScreen::initialize() {
 
   const MissionVO* mission = mission_ ? &*mission_ : nullptr;
   gameMap_ = std::make_shared<GameMap>(launchTuto_, mission);
-  if (launchTuto_) Tutorial::attach(*gameMap_);
+  if (carried_) gameMap_->restoreCells(carried_->values, carried_->selectedI, carried_->selectedJ);
+  if (launchTuto_ && !carried_) Tutorial::attach(*gameMap_);
   std::weak_ptr<GameMap> weakMap = gameMap_;
   gameMap_->hooks.showDeadlockMessage = [this] {
     showNotice(std::make_shared<SmallMessage>(), GameMap::DEADLOCK_MESSAGE_TIME);
@@ -108,6 +120,56 @@ void GameScreen::initialize() {
     if (n) addChild(n);
   // Attached last: the board starts (its first tiles, or the tutorial) with everything in place.
   addChild(gameMap_);
+  if (carried_) restoreCarried();
+}
+
+std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
+  if (launchTuto_ || !gameMap_ || !score_) return nullptr;
+  Carried c;
+  c.values.assign(gameMap_->GRID_WIDTH, std::vector<int>(gameMap_->GRID_HEIGHT, 0));
+  for (const auto& t : gameMap_->tiles()) c.values[t->i][t->j] = t->value();
+  if (auto selected = gameMap_->selectedTile())
+    c.selectedI = selected->i, c.selectedJ = selected->j;
+  c.score = currentScore();
+  c.hasSeenRewardedAd = hasSeenRewardedAd_;
+  c.ended = ended_;
+  c.pauseShown = pausePopup_ && pausePopup_->visible && pausePopup_->parent();
+  c.endPopupShown = endGamePopup_ && endGamePopup_->parent();
+  if (c.pauseShown && c.endPopupShown)
+    c.pauseAboveEnd = getChildIndex(pausePopup_.get()) > getChildIndex(endGamePopup_.get());
+  return std::shared_ptr<GameScreen>(new GameScreen(*this, std::move(c)));
+}
+
+bool GameScreen::settled() const {
+  if (gameMap_ && !gameMap_->isIdle()) return false;
+  if (ended_ && !endGamePopup_) return false;
+  return true;
+}
+
+void GameScreen::restoreCarried() {
+  const Carried& c = *carried_;
+  // The score as it stood, without counting up to it.
+  score_->setValue(c.score);
+  Tweens::killTweensOf(score_.get(), true);
+  // The backdrop's fade-in is over already.
+  Tweens::killTweensOf(backdrop_.get());
+  backdrop_->alpha = 1;
+  if (c.ended) {
+    ended_ = true;
+    gameMap_->gameEnded = true;
+    gameMap_->mouseEnabled = gameMap_->mouseChildren = false;
+    gameMap_->setChildrenTouchable(false);
+    btnJokerShuffle_->setEnabled(false);
+    // The rebuild waits for the popup to come; one closed stays closed.
+    if (c.endPopupShown) openEndGamePopup(true);
+  }
+  if (c.pauseShown) {
+    pausePopup_ = std::make_shared<PausePopup>([this] { onRestart(); }, [this] { onHome(); },
+                                               [this] { onResume(); });
+    addChild(pausePopup_);
+    // The two popups stacked as they were.
+    if (endGamePopup_ && !c.pauseAboveEnd) setChildIndex(endGamePopup_.get(), numChildren() - 1);
+  }
 }
 
 void GameScreen::buildShuffleButton() {
@@ -325,13 +387,20 @@ void GameScreen::endGame() {
       END_POPUP_DELAY, [this] { openEndGamePopup(); }, this, weak_from_this());
 }
 
-void GameScreen::openEndGamePopup() {
+void GameScreen::openEndGamePopup(bool again) {
   bool won = score_->isObjectiveReached();
   endGamePopup_ = std::make_shared<EndGamePopup>(
       [this] { onRVToContinue(); }, [this] { onRVToDoubleCoins(); }, [this] { onContinue(); },
       [this] { onHome(); }, [this] { onShare(); }, [this] { onRestart(); }, [this] { onNext(); },
-      coins_, score_, hasSeenRewardedAd_, won);
+      coins_, score_, hasSeenRewardedAd_, won, again);
   addChild(endGamePopup_);
+  if (again) {
+    if (won) {
+      setChildIndex(coins_.get(), numChildren() - 1);
+      setChildIndex(score_.get(), numChildren() - 1);
+    }
+    return;
+  }
   if (won) {
     Assets::sfxGroup().play("sndJingleWin");
     // The coins fly into a counter the popup does not cover.

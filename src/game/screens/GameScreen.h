@@ -42,6 +42,13 @@ class GameScreen : public MvkScreen, public BoardHost {
   void enableShuffleButton() override;
 
   void initialize() override;
+  // The same game at the new scale: the board's values and selection, the
+  // score, the level and the open popup. None during the guided tutorial,
+  // whose steps are not carried over: that screen stays as it is.
+  std::shared_ptr<MvkScreen> rebuilt() override;
+  // The board idle (no move, chain or shuffle under way) and, once the game
+  // has ended, its popup made.
+  bool settled() const override;
   void update() override;
   // Shows the pause popup (made the first time) or hides it.
   void handlePausePopup();
@@ -83,11 +90,24 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::string typeName() const override { return "GameScreen"; }
 
  private:
+  // What a rebuild at a new size carries over to the new screen.
+  struct Carried {
+    std::vector<std::vector<int>> values;  // [column][row]
+    int selectedI = -1, selectedJ = -1;
+    int score = 0;
+    bool hasSeenRewardedAd = false, ended = false, pauseShown = false, endPopupShown = false;
+    bool pauseAboveEnd = true;
+  };
+  // A game made again: counted once already, so not counted here.
+  GameScreen(const GameScreen& from, Carried carried);
+  void restoreCarried();
+
   void buildShuffleButton();
   void buildPauseButton();
   void placeBoard();
   void buildPanelAndBackdrop();
-  void openEndGamePopup();
+  // again: the same popup on a rebuilt display, without jingle, events or a second reward.
+  void openEndGamePopup(bool again = false);
   void refuseShuffle();
   // A transient message centred on the device screen, removed after seconds.
   void showNotice(std::shared_ptr<SmallMessage> message, double seconds);
@@ -114,4 +134,5 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::shared_ptr<PausePopup> pausePopup_;
   std::shared_ptr<EndGamePopup> endGamePopup_;
   std::vector<ListenerId> buttonListeners_;
+  std::optional<Carried> carried_;
 };

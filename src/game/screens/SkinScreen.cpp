@@ -1,5 +1,6 @@
 #include "game/screens/SkinScreen.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "game/ArtCatalogue.h"
@@ -198,6 +199,31 @@ void SkinScreen::layoutList(Kind kind, double top) {
 
   int equipped = equippedIndex(kind);
   for (int i = 0; i < count; ++i) l.items[i]->setSelected(i == equipped);
+}
+
+std::shared_ptr<MvkScreen> SkinScreen::rebuilt() {
+  // Each list's scroll in points, which the new scale turns into its pixels.
+  std::array<double, 3> scrolled{};
+  for (int k = 0; k < 3; ++k)
+    if (lists_[k].row) scrolled[k] = lists_[k].row->x / MvkCore::scale;
+  auto next = std::make_shared<SkinScreen>();
+  std::weak_ptr<SkinScreen> weak = next;
+  next->restoreAfterBuild = [weak, scrolled] {
+    auto screen = weak.lock();
+    if (!screen) return;
+    for (int k = 0; k < 3; ++k) {
+      List& l = screen->lists_[k];
+      if (!l.row || !l.scroller) continue;
+      l.row->x = std::clamp(scrolled[k] * MvkCore::scale, l.scroller->minX(), l.scroller->maxX());
+    }
+  };
+  return next;
+}
+
+bool SkinScreen::settled() const {
+  for (const List& l : lists_)
+    if (l.scroller && l.scroller->isMoving()) return false;
+  return true;
 }
 
 std::shared_ptr<MvkButton> SkinScreen::makeItem(Kind kind, int index) {

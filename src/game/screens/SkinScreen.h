@@ -30,6 +30,10 @@ class SkinScreen : public MvkScreen {
 
   void initialize() override;
   void dispose() override;
+  // The same shop at the new scale, each list scrolled as far as here.
+  std::shared_ptr<MvkScreen> rebuilt() override;
+  // No list still coasting.
+  bool settled() const override;
 
   const std::shared_ptr<DisplayCoins>& coins() const { return coins_; }
   // The item button of a list; null outside the list.

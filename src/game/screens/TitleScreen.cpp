@@ -174,6 +174,30 @@ void TitleScreen::launchRequestNotifPopup(const std::string& /*notifType*/) {
       22));
 }
 
+std::shared_ptr<MvkScreen> TitleScreen::rebuilt() {
+  bool help = false, gift = false, exit = exitPopup_ && exitPopup_->parent();
+  for (int k = 0; k < numChildren(); ++k) {
+    Node* child = getChildAt(k).get();
+    help = help || dynamic_cast<HelpPopup*>(child);
+    gift = gift || dynamic_cast<DailyRewardPopup*>(child);
+  }
+  auto next = std::make_shared<TitleScreen>();
+  std::weak_ptr<TitleScreen> weak = next;
+  next->restoreAfterBuild = [weak, help, gift, exit] {
+    auto screen = weak.lock();
+    if (!screen) return;
+    // Reopened as a tap opens them, without the button's sound. A gift
+    // already taken shows the countdown to the next one.
+    if (help) screen->addChild(std::make_shared<HelpPopup>());
+    if (gift) {
+      if (screen->sparkles_) screen->sparkles_->frequency = SPARKLES_STOPPED;
+      screen->addChild(std::make_shared<DailyRewardPopup>(screen->coins_));
+    }
+    if (exit) screen->handleExit();
+  };
+  return next;
+}
+
 void TitleScreen::dispose() {
   for (auto* b : {&play_, &themes_, &help_, &gift_}) {
     if (!*b) continue;

@@ -19,6 +19,8 @@ class TitleScreen : public MvkScreen {
 
   void initialize() override;
   void dispose() override;
+  // The same hub at the new scale, its help, exit or gift popup open as here.
+  std::shared_ptr<MvkScreen> rebuilt() override;
 
   // The back key: shows the exit question, or closes the one showing.
   void handleExit();

@@ -105,6 +105,18 @@ void GameMap::onAddedToStage() {
   addTile(-1, -1, -1, true);
 }
 
+void GameMap::restoreCells(const Grid& values, int selectedI, int selectedJ) {
+  started_ = true;
+  for (const auto& t : tiles_) {
+    if (t->i < int(values.size()) && t->j < int(values[t->i].size()))
+      t->setValueWOScale(values[t->i][t->j]);
+    if (t->i == selectedI && t->j == selectedJ && t->value() > 0) {
+      selected_ = t;
+      t->setSelected(true);
+    }
+  }
+}
+
 // ---- Touches ----------------------------------------------------------------
 
 bool GameMap::owns(const std::shared_ptr<Tile>& tile) const {

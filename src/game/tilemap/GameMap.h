@@ -102,6 +102,11 @@ class GameMap : public Node, public IDisposable {
   // The value a cell holds, or will hold when its shuffled copy lands.
   int heldValue(const Tile& tile) const;
 
+  // Before the board is attached: these values ([column][row]; holes and
+  // cells past the grid ignored) and this selection instead of the first
+  // tiles (the board made again for a display of a new size).
+  void restoreCells(const Grid& values, int selectedI, int selectedJ);
+
   void update() {}
   // Cancels every rule step still waiting; the board is not used again.
   void dispose() override;

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "game/ArtCatalogue.h"
 #include "game/Locale.h"
 #include "game/Registry.h"
+#include "game/SharedBackground.h"
 #include "game/Skin.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
-#include "mavik/utils/MvkArt.h"
-#include "platform/display/Stage.h"
 
 void openSkinShopTool(const std::string& deviceLanguageCode) {
   Registry::player = std::make_shared<Player>("player0");
@@ -27,15 +25,7 @@ void openSkinShopTool(const std::string& deviceLanguageCode) {
   Skin::iTile = p.skinTile;
 
   // The background the game keeps under every screen, covering the device.
-  auto background = BitmapNode::create(
-      MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, std::max(1, int(p.iBGLandscape))));
-  background->name = "globalBG";
-  background->mouseEnabled = false;
-  const Device& d = MvkCore::stage->device();
-  double cover = std::max(d.screenWidth / double(background->bitmap->width()),
-                          d.screenHeight / double(background->bitmap->height()));
-  background->scaleX = background->scaleY = cover;
-  if (auto root = MvkCore::stage->getChildByName("MvkCore")) root->addChildAt(background, 0);
+  SharedBackground::draw(std::max(1, int(p.iBGLandscape)));
 
   Screens::openSkins();
 }

@@ -5,6 +5,8 @@
 
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkScreen.h"
+#include "mavik/utils/MvkArt.h"
+#include "platform/tween/Tweens.h"
 
 MvkCore::MvkCore(int w, int h) {
   wRef = w;
@@ -15,6 +17,7 @@ MvkCore::MvkCore(int w, int h) {
 MvkCore::~MvkCore() {
   auto root = stageRef_.lock();
   if (root && frameListener_) root->off(frameListener_);
+  if (root && resizeListener_) root->off(resizeListener_);
   if (stage == attachedTo_) stage = nullptr;
 }
 
@@ -22,22 +25,63 @@ void MvkCore::onAddedToStage() {
   Stage* root = Node::stage();
   stage = attachedTo_ = root;
   stageRef_ = root->weak_from_this();
-  const Device& d = root->device();
+  measure();
+  if (!frameListener_) frameListener_ = root->on(EventType::EnterFrame, [this](Event&) { tick(); });
+  if (!resizeListener_)
+    resizeListener_ = root->on(EventType::Resize, [](Event&) {
+      rebuildPending_ = true;
+      stillFrames_ = 0;
+    });
+}
+
+void MvkCore::onRemovedFromStage() {
+  if (auto root = stageRef_.lock()) {
+    if (frameListener_) root->off(frameListener_);
+    if (resizeListener_) root->off(resizeListener_);
+  }
+  frameListener_ = resizeListener_ = 0;
+}
+
+void MvkCore::measure() {
+  if (!stage) return;
+  const Device& d = stage->device();
   actualScreenRatio = double(d.screenWidth) / d.screenHeight;
   double rx = double(d.screenWidth) / wRef;
   double ry = double(d.screenHeight) / hRef;
   scale = rx <= ry ? rx : ry;
   referenceScreenRatio = double(wRef) / hRef;
-  if (!frameListener_) frameListener_ = root->on(EventType::EnterFrame, [this](Event&) { tick(); });
 }
 
-void MvkCore::onRemovedFromStage() {
-  if (auto root = stageRef_.lock(); root && frameListener_) root->off(frameListener_);
-  frameListener_ = 0;
+void MvkCore::rebuildDisplay() {
+  rebuildPending_ = false;
+  stillFrames_ = 0;
+  // The old screen's state is taken at the old scale; the new screen builds
+  // when it is attached, at the new one.
+  auto old = currentScreen;
+  auto next = old ? old->rebuilt() : nullptr;
+  measure();
+  // The art at the old scale is drawn no more; what the old screen shows it keeps.
+  MvkArt::_artBitmapCache.clear();
+  if (beforeRebuild) beforeRebuild();
+  if (next) switchToScreen(next);
 }
 
 void MvkCore::tick() {
   if (paused_) return;
+  // A dragged window edge resizes many times: the display is rebuilt once,
+  // when the size has stayed for a few frames and the screen's animations
+  // are done (or have run for long enough).
+  // A touch under way is never cut: it would end on a screen that did not
+  // see it begin; nor is an ad shown, whose reward goes to the screen that asked.
+  bool touching = stage && stage->pointerIsDown();
+  bool adShown = stage && stage->getChildByName("AdOverlay");
+  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching && !adShown) {
+    auto screen = currentScreen;
+    // Tweens are waited for a while (one may run for ever); the screen's own
+    // conditions (rules under way) always.
+    bool tweensDone = Tweens::count() == 0 || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES;
+    if (!screen || (screen->settled() && tweensDone)) rebuildDisplay();
+  }
   if (auto screen = currentScreen) screen->update();
 }
 
@@ -87,4 +131,7 @@ void MvkCore::resetForTests() {
   localSave = nullptr;
   clips.clear();
   paused_ = false;
+  rebuildPending_ = false;
+  stillFrames_ = 0;
+  beforeRebuild = nullptr;
 }

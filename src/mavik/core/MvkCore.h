@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,22 @@ class MvkCore : public Node {
   static inline std::shared_ptr<MvkSave> localSave;
   static inline std::vector<std::shared_ptr<MvkClip>> clips;
 
+  // Frames a resize must be still before the display is rebuilt, and the
+  // most it waits past that for running tweens to end.
+  static constexpr int SETTLE_FRAMES = 6;
+  static constexpr int MOST_WAIT_FRAMES = 180;
+  // Run at a rebuild after the scale is new and before the screen is (the
+  // shared background under every screen sets it).
+  static inline std::function<void()> beforeRebuild;
+
   static void switchToScreen(std::shared_ptr<MvkScreen> screen);
+  // The scale and the ratios for the stage's device as it is now.
+  static void measure();
+  // The display at the device's size now: the scale, then the current
+  // screen made again at it, showing what it showed. Resizes of the stage
+  // lead here once they have settled and the screen has.
+  static void rebuildDisplay();
+  static bool rebuildPending() { return rebuildPending_; }
   static void registerAnimatedClip(const std::shared_ptr<MvkClip>& clip);
   static void unregisterAnimatedClips(bool detach = true);
   static void pauseAll();
@@ -51,7 +67,9 @@ class MvkCore : public Node {
 
  private:
   static inline bool paused_ = false;
-  ListenerId frameListener_ = 0;
+  static inline bool rebuildPending_ = false;
+  static inline int stillFrames_ = 0;
+  ListenerId frameListener_ = 0, resizeListener_ = 0;
   std::weak_ptr<Node> stageRef_;
   Stage* attachedTo_ = nullptr;
 };

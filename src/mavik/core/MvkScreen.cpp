@@ -7,6 +7,10 @@ void MvkScreen::onAddedToStage() {
   if (initialized_) return;
   initialized_ = true;
   initialize();
+  if (auto restore = std::move(restoreAfterBuild)) {
+    restoreAfterBuild = nullptr;
+    restore();
+  }
 }
 
 void MvkScreen::initialize() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,14 @@ class MvkScreen : public Node, public IDisposable, public MvkAlign {
   // Advances the playing registered clips. An override calls the base first.
   virtual void update();
   virtual void unLoad();
+  // For a display rebuilt at a new size: a new screen of the same kind that
+  // comes back as this one is (its popups open, its values kept). Asked
+  // while the old scale holds; the new screen builds at the new one when
+  // attached. Null: this screen stays as it is.
+  virtual std::shared_ptr<MvkScreen> rebuilt() { return nullptr; }
+  // Nothing under way that a rebuild would cut short (a rule step waiting
+  // on an animation); the rebuild waits for it however long it takes.
+  virtual bool settled() const { return true; }
   // Empties the clip registry. An override frees its own children first and calls the base last.
   void dispose() override;
 
@@ -31,6 +41,9 @@ class MvkScreen : public Node, public IDisposable, public MvkAlign {
 
  protected:
   void onAddedToStage() override;
+  // Set by rebuilt(): brings the new screen back to the old one's state,
+  // once, right after it is built.
+  std::function<void()> restoreAfterBuild;
 
  private:
   bool initialized_ = false;

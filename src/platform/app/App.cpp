@@ -19,6 +19,15 @@ App::App(const AppConfig& config) : config_(config) {
   running = this;
   stage_ = Stage::create(config.device);
   int w = config.device.screenWidth, h = config.device.screenHeight;
+  windowSize = [this] {
+    const Device& d = stage_->device();
+    WindowSize size{d.screenWidth, d.screenHeight, d.screenWidth, d.screenHeight};
+    if (window_ && renderer_) {
+      SDL_GetWindowSize(window_, &size.pointWidth, &size.pointHeight);
+      SDL_GetRendererOutputSize(renderer_->sdl(), &size.pixelWidth, &size.pixelHeight);
+    }
+    return size;
+  };
   if (config.headless) {
     // The software renderer on a surface needs no video subsystem at all.
     renderer_ = Renderer::createSoftware(w, h);
@@ -41,14 +50,56 @@ App::App(const AppConfig& config) : config_(config) {
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w, h, SDL_WINDOW_SHOWN);
+  window_ =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
   }
+  SDL_SetWindowMinimumSize(window_, MIN_WIDTH, MIN_HEIGHT);
   renderer_ = Renderer::createForWindow(window_);
-  if (!renderer_) error_ = std::string("cannot draw into the window: ") + SDL_GetError();
+  if (!renderer_) {
+    error_ = std::string("cannot draw into the window: ") + SDL_GetError();
+    return;
+  }
+  // On a high-density screen the device is the window's pixels, not its points.
+  syncSize();
+}
+
+void App::syncSize() {
+  WindowSize size = windowSize();
+  // Without a window manager nothing holds the window to its least size: we do.
+  if (window_ && !fullscreen_ && (size.pointWidth < MIN_WIDTH || size.pointHeight < MIN_HEIGHT)) {
+    SDL_SetWindowSize(window_, std::max(size.pointWidth, MIN_WIDTH),
+                      std::max(size.pointHeight, MIN_HEIGHT));
+    size = windowSize();
+  }
+  int w = std::max(1, size.pixelWidth), h = std::max(1, size.pixelHeight);
+  pixelsPerPointX_ = double(w) / std::max(1, size.pointWidth);
+  pixelsPerPointY_ = double(h) / std::max(1, size.pointHeight);
+  if (w == stage_->stageWidth() && h == stage_->stageHeight()) return;
+  // An offscreen surface does not grow with the device: a new one does.
+  if (!window_ && renderer_) renderer_ = Renderer::createSoftware(w, h);
+  stage_->resize(w, h);
+}
+
+void App::resizeWindow(int width, int height) {
+  if (window_) {
+    SDL_SetWindowSize(window_, width, height);
+  } else {
+    windowSize = [width, height] { return WindowSize{width, height, width, height}; };
+  }
+  syncSize();
+}
+
+void App::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  if (window_) {
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The size event that follows is taken too; a driver that sends none is covered here.
+  }
+  syncSize();
 }
 
 App::~App() {
@@ -89,7 +140,8 @@ static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK
 bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 void App::handleEvent(const SDL_Event& e) {
-  int w = config_.device.screenWidth, h = config_.device.screenHeight;
+  int w = stage_->stageWidth(), h = stage_->stageHeight();
+  double kx = pixelsPerPointX_, ky = pixelsPerPointY_;
   switch (e.type) {
     case SDL_QUIT:
       quit();
@@ -99,6 +151,10 @@ void App::handleEvent(const SDL_Event& e) {
         stage_->setActive(false);
       else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
         stage_->setActive(true);
+      // Moved to a screen of another density, the same window has other pixels.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+        syncSize();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       stage_->setActive(false);
@@ -108,19 +164,20 @@ void App::handleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-        stage_->pointerDown(e.button.x, e.button.y);
+        stage_->pointerDown(e.button.x * kx, e.button.y * ky);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-        stage_->pointerUp(e.button.x, e.button.y);
+        stage_->pointerUp(e.button.x * kx, e.button.y * ky);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) stage_->pointerMove(e.motion.x, e.motion.y);
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        stage_->pointerMove(e.motion.x * kx, e.motion.y * ky);
       break;
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID) {
         double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        stage_->wheel(e.wheel.mouseX, e.wheel.mouseY, flip * e.wheel.preciseX,
+        stage_->wheel(e.wheel.mouseX * kx, e.wheel.mouseY * ky, flip * e.wheel.preciseX,
                       flip * e.wheel.preciseY);
       }
       break;
@@ -136,6 +193,13 @@ void App::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       SDL_Scancode sc = e.key.keysym.scancode;
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+      if (sc == SDL_SCANCODE_F11 || (alt && enter)) {
+        // The window's own keys: the game never sees them.
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) toggleFullscreen();
+        break;
+      }
       bool back = sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK;
       int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
       if (code == SDLK_KP_ENTER) code = KEY_ENTER;

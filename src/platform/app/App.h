@@ -22,6 +22,13 @@ struct AppConfig {
 class App {
  public:
   static constexpr double FRAME = 1.0 / 60;
+  static constexpr int MIN_WIDTH = 240, MIN_HEIGHT = 400;  // the smallest window, in points
+
+  // A window's size in points (what the desktop measures, and the pointer
+  // reports) and in pixels (what is drawn: larger on a high-density screen).
+  struct WindowSize {
+    int pointWidth, pointHeight, pixelWidth, pixelHeight;
+  };
 
   explicit App(const AppConfig& config);
   ~App();
@@ -46,6 +53,19 @@ class App {
   void runWindowed();
   // Handles one SDL event (window, pointer, keys); public for tests.
   void handleEvent(const SDL_Event& e);
+
+  // The window's size as the system reports it; replaceable (tests: a
+  // high-density screen, a full-screen desktop). Headless: the device's size.
+  std::function<WindowSize()> windowSize;
+  // Takes the window's current size: the device becomes its pixel size
+  // (the stage tells its listeners), the pointer is converted to pixels.
+  void syncSize();
+  // Asks for a window of width × height points (headless: pixels), as a
+  // player's drag of its edge does.
+  void resizeWindow(int width, int height);
+  // A borderless window over the whole desktop, or back (F11, Alt+Enter).
+  void toggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
 
   // A task run on every turn of the windowed loop, in the background too
   // (services that keep their own time); it is told whether the game is active.
@@ -72,6 +92,8 @@ class App {
   std::shared_ptr<Stage> stage_;
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
+  bool fullscreen_ = false;
+  double pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   int64_t frames_ = 0;
   std::vector<std::function<void(bool)>> loopTasks_;
 };

@@ -1,6 +1,7 @@
 #include "platform/app/Script.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <sstream>
@@ -182,6 +183,18 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else {
         return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
       }
+    } else if (cmd == "window") {
+      // window WxH: the window resized; window fullscreen: full screen on or off.
+      int ww = 0, wh = 0;
+      char extra = 0;
+      bool sized = w.size() == 2 && std::sscanf(w[1].c_str(), "%dx%d%c", &ww, &wh, &extra) == 2 &&
+                   ww >= App::MIN_WIDTH && wh >= App::MIN_HEIGHT && ww <= 8192 && wh <= 8192;
+      if (sized)
+        h.app().resizeWindow(ww, wh);
+      else if (w.size() == 2 && w[1] == "fullscreen")
+        h.app().toggleFullscreen();
+      else
+        return fail("window WxH (240x400 to 8192x8192) or window fullscreen, " + found());
     } else if (cmd == "background" || cmd == "foreground") {
       if (w.size() != 1) return fail(cmd + " alone, " + found());
       if (cmd == "background")

@@ -21,6 +21,7 @@ enum class EventType {
   Activate,    // the application returns to the foreground (stage)
   Deactivate,  // leaves it (stage)
   Focus,       // the keyboard's focus moves onto a node (bubbles like a press)
+  Resize,      // the device screen changed size (stage)
 };
 
 // The back key: Escape on the desktop, the back button on Android.

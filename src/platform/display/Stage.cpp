@@ -72,6 +72,15 @@ void Stage::enterFrame() {
   dispatch(e);
 }
 
+void Stage::resize(int width, int height) {
+  if (width == device_.screenWidth && height == device_.screenHeight) return;
+  device_.screenWidth = width;
+  device_.screenHeight = height;
+  Event e{EventType::Resize};
+  e.target = this;
+  dispatch(e);
+}
+
 void Stage::setActive(bool active) {
   if (active == active_) return;
   active_ = active;

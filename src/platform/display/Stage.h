@@ -48,6 +48,9 @@ class Stage : public Node {
   void focus(Node& node);
 
   void enterFrame();
+  // The device screen is now width × height pixels (a resized window); tells
+  // the stage's listeners when that is a change.
+  void resize(int width, int height);
   void setActive(bool active);
   bool active() const { return active_; }
 

@@ -3,6 +3,7 @@
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
+#include "platform/tween/Tweens.h"
 #include "support/Headless.h"
 
 namespace {
@@ -178,6 +179,97 @@ TEST(MvkScreen, MarginsAreScaled) {
   screen->align(*node, MvkScreen::LEFT, MvkScreen::TOP, 10, 10);
   EXPECT_DOUBLE_EQ(node->x, 22.5);
   EXPECT_DOUBLE_EQ(node->y, 22.5 - 60);
+}
+
+// A screen made again at each rebuild, busy while told so.
+struct RebuildingScreen : MvkScreen {
+  bool busy = false;
+  int* made = nullptr;
+  double builtAtScale = 0;
+  void initialize() override {
+    MvkScreen::initialize();
+    builtAtScale = MvkCore::scale;
+  }
+  std::shared_ptr<MvkScreen> rebuilt() override {
+    ++*made;
+    auto next = std::make_shared<RebuildingScreen>();
+    next->made = made;
+    return next;
+  }
+  bool settled() const override { return !busy; }
+};
+
+TEST(MvkCore, ADraggedEdgeRebuildsOnceItHasSettledAndTheScreenToo) {
+  Headless h(480, 800);
+  int made = 0, rebuiltBackground = 0;
+  MvkCore::beforeRebuild = [&] { ++rebuiltBackground; };
+  auto first = std::make_shared<RebuildingScreen>();
+  first->made = &made;
+  MvkCore::switchToScreen(first);
+  // A new size every frame for 20 frames: nothing is rebuilt meanwhile.
+  for (int k = 0; k < 20; ++k) {
+    h.app->resizeWindow(500 + 10 * k, 800);
+    h.harness->frames(1);
+  }
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(MvkCore::currentScreen, first);
+  first->busy = true;
+  h.harness->frames(MvkCore::SETTLE_FRAMES + 10);
+  EXPECT_EQ(made, 0) << "waits for the screen's animations";
+  first->busy = false;
+  h.stage().pointerDown(10, 10);
+  h.harness->frames(3);
+  EXPECT_EQ(made, 0) << "waits for the touch to end";
+  h.stage().pointerUp(10, 10);
+  auto ad = std::make_shared<Node>();
+  ad->name = "AdOverlay";
+  h.stage().addChild(ad);
+  h.harness->frames(MvkCore::MOST_WAIT_FRAMES + 10);
+  EXPECT_EQ(made, 0) << "waits for the ad to close, its reward goes to this screen";
+  ad->removeFromParent();
+  h.harness->frames(1);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(rebuiltBackground, 1);
+  auto next = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(next);
+  EXPECT_DOUBLE_EQ(next->builtAtScale, 1) << "690 x 800: the height decides";
+  EXPECT_GT(next->x, 0);
+  h.harness->frames(MvkCore::SETTLE_FRAMES * 3);
+  EXPECT_EQ(made, 1) << "once";
+
+  // A tween that runs for ever holds the rebuild back only for a while.
+  auto spinner = std::make_shared<Node>();
+  next->addChild(spinner);
+  Tweens::to(spinner, 1, {{"rotation", 360}}).repeat(-1);
+  h.app->resizeWindow(240, 400);
+  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES - 1);
+  EXPECT_EQ(made, 1);
+  h.harness->frames(1);
+  EXPECT_EQ(made, 2);
+  EXPECT_DOUBLE_EQ(MvkCore::scale, 0.5);
+  Tweens::killAll();
+
+  // The screen's own conditions hold it back however long they last.
+  auto third = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(third);
+  third->busy = true;
+  h.app->resizeWindow(480, 800);
+  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES * 2);
+  EXPECT_EQ(made, 2);
+  third->busy = false;
+  h.harness->frames(1);
+  EXPECT_EQ(made, 3);
+}
+
+TEST(MvkCore, AScreenThatCanNotBeMadeAgainStays) {
+  Headless h(480, 800);
+  auto probe = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(probe);
+  h.app->resizeWindow(960, 1600);
+  h.harness->frames(MvkCore::SETTLE_FRAMES);
+  EXPECT_EQ(MvkCore::currentScreen, probe);
+  EXPECT_EQ(probe->disposed, 0);
+  EXPECT_DOUBLE_EQ(MvkCore::scale, 2) << "what comes next builds at the new scale";
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The window around the game: its size in pixels on a high-density screen,
+// resizes, full screen.
+#include <gtest/gtest.h>
+
+#include "platform/app/Script.h"
+#include "support/Headless.h"
+
+namespace {
+
+SDL_Event windowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+SDL_Event key(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = 0, Uint32 type = SDL_KEYDOWN) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+TEST(AppWindow, AHighDensityWindowIsADeviceOfItsPixelsWithThePointerInPixels) {
+  Headless h(480, 800, false);
+  int resizes = 0;
+  h.stage().on(EventType::Resize, [&](Event&) { ++resizes; });
+  std::vector<std::pair<int, int>> presses;
+  h.stage().on(EventType::Press, [&](Event& e) {
+    presses.push_back({int(e.stageX), int(e.stageY)});
+  });
+  // A 480 × 800 window on a 2× screen.
+  h.app->windowSize = [] { return App::WindowSize{480, 800, 960, 1600}; };
+  h.app->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+  EXPECT_EQ(h.stage().stageWidth(), 960);
+  EXPECT_EQ(h.stage().stageHeight(), 1600);
+  EXPECT_EQ(resizes, 1);
+  h.app->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+  EXPECT_EQ(resizes, 1) << "the same size is no change";
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 30, click.button.y = 40;  // points
+  h.app->handleEvent(click);
+  SDL_Event touch{};
+  touch.type = SDL_FINGERDOWN;
+  touch.tfinger.x = 0.5f, touch.tfinger.y = 0.25f;  // fractions of the screen
+  h.app->handleEvent(touch);
+  EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{60, 80}, {480, 400}}));
+  h.app->frame();
+  auto shot = h.app->screenshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width(), 960);
+  EXPECT_EQ(shot->height(), 1600);
+}
+
+TEST(AppWindow, TheCoreTakesTheScaleOfTheNewSize) {
+  Headless h(480, 800);
+  EXPECT_DOUBLE_EQ(MvkCore::scale, 1);
+  h.app->windowSize = [] { return App::WindowSize{480, 800, 960, 1600}; };
+  h.app->syncSize();
+  EXPECT_TRUE(MvkCore::rebuildPending());
+  h.harness->frames(MvkCore::SETTLE_FRAMES);
+  EXPECT_FALSE(MvkCore::rebuildPending());
+  EXPECT_DOUBLE_EQ(MvkCore::scale, 2);
+  h.app->resizeWindow(1000, 600);  // landscape: the height decides
+  h.harness->frames(MvkCore::SETTLE_FRAMES);
+  EXPECT_DOUBLE_EQ(MvkCore::scale, 0.75);
+  EXPECT_GT(MvkCore::actualScreenRatio, MvkCore::referenceScreenRatio);
+}
+
+TEST(AppWindow, F11AndAltEnterToggleFullScreenAndReachNoScreen) {
+  Headless h(480, 800, false);
+  std::vector<int> keys;
+  h.stage().on(EventType::KeyDown, [&](Event& e) {
+    keys.push_back(e.keyCode);
+    e.preventDefault();
+  });
+  // The desktop, as full screen reports it.
+  App* app = h.app.get();
+  h.app->windowSize = [app] {
+    return app->fullscreen() ? App::WindowSize{1920, 1080, 1920, 1080}
+                             : App::WindowSize{480, 800, 480, 800};
+  };
+  h.app->handleEvent(key(SDL_SCANCODE_F11, SDLK_F11));
+  EXPECT_TRUE(h.app->fullscreen());
+  EXPECT_EQ(h.stage().stageWidth(), 1920);
+  h.app->handleEvent(key(SDL_SCANCODE_F11, SDLK_F11, 0, SDL_KEYUP));
+  SDL_Event repeat = key(SDL_SCANCODE_F11, SDLK_F11);
+  repeat.key.repeat = 1;
+  h.app->handleEvent(repeat);
+  EXPECT_TRUE(h.app->fullscreen()) << "a held key toggles once";
+  h.app->handleEvent(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(h.app->fullscreen());
+  EXPECT_EQ(h.stage().stageWidth(), 480);
+  EXPECT_EQ(h.stage().stageHeight(), 800);
+  h.app->handleEvent(key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT));
+  EXPECT_TRUE(h.app->fullscreen());
+  EXPECT_TRUE(keys.empty()) << "the window's keys are not the game's";
+  h.app->handleEvent(key(SDL_SCANCODE_RETURN, SDLK_RETURN));
+  EXPECT_EQ(keys, std::vector<int>{SDLK_RETURN}) << "Enter alone is the game's";
+  EXPECT_TRUE(h.app->fullscreen());
+}
+
+TEST(AppWindow, ScriptsResizeTheWindowWithinItsBounds) {
+  Headless h(480, 800, false);
+  std::string failure;
+  EXPECT_EQ(Script::runText(*h.harness, "window 1000x600\n", "s", failure), 0) << failure;
+  EXPECT_EQ(h.stage().stageWidth(), 1000);
+  EXPECT_EQ(h.stage().stageHeight(), 600);
+  for (const char* bad : {"window 239x400", "window 240x399", "window 9000x800", "window 480x",
+                          "window 480x800x", "window", "window full"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Script::runText(*h.harness, bad, "s", failure), 1);
+    EXPECT_NE(failure.find("window WxH"), std::string::npos) << failure;
+  }
+  EXPECT_EQ(Script::runText(*h.harness, "window 240x400\nwindow fullscreen\n", "s", failure), 0);
+  EXPECT_EQ(h.stage().stageWidth(), 240);
+  EXPECT_TRUE(h.app->fullscreen());
+}
+
+}  // namespace
