@@ -23,6 +23,7 @@
 #include "game/screens/Screens.h"
 #include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
+#include "game/tools/GameLaunch.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
@@ -187,6 +188,20 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     MvkCore::shutdown();
     return fail(e.what(), 3);  // a level table the game cannot play
+  }
+
+  if (options.level || options.tutorial) {
+    try {
+      GameLaunch::prepare(config.device.languageCode);
+      GameLaunch::addScriptFixtures();
+      if (options.tutorial)
+        GameLaunch::openTutorial();
+      else
+        GameLaunch::openLevel(*options.level);
+    } catch (const std::exception& e) {
+      MvkCore::shutdown();
+      return fail(e.what(), 3);  // a level table the game cannot play
+    }
   }
 
   int status = 0;

@@ -4,7 +4,7 @@
 
 #include "platform/DataDir.h"
 
-const Assets::CueClip Assets::CUES[18] = {
+const Assets::CueClip Assets::CUES[19] = {
     {"sndBGM", "SndBGM2"},
     {"sndMergeOK_1", "DM_CGS_32"},
     {"sndMergeOK_2", "DM_CGS_32_5"},
@@ -23,6 +23,7 @@ const Assets::CueClip Assets::CUES[18] = {
     {"sndJingleLose", "SndJingleLose2"},
     {"sndButtonPressed", "SndButtonPressed1"},
     {"sndCoinsLong", "SndCoinsLong"},
+    {"sndRefused", "SndRefused"},  // a press the game turns down (the shuffle without coins)
 };
 
 SoundGroup& Assets::sfxGroup() {

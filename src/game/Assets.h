@@ -18,5 +18,5 @@ class Assets {
     const char* cue;
     const char* clip;
   };
-  static const CueClip CUES[18];
+  static const CueClip CUES[19];
 };

@@ -5,6 +5,11 @@
 // Configuration values of the build.
 namespace BuildConfig {
 
+// The game's store pages, shared as text with the picture of a board.
+inline constexpr std::string_view STORE_URL_ANDROID =
+    "https://play.google.com/store/apps/details?id=com.ondrix.game";
+inline constexpr std::string_view STORE_URL_IOS = "https://apps.apple.com/app/ondrix";
+
 // Who made the music, as the help text credits it.
 inline constexpr std::string_view MUSIC_CREDIT = "Studio Ondrix";
 

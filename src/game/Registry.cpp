@@ -65,5 +65,6 @@ void Registry::resetForTests() {
   csvLevels.reset();
   vessaAds.reset();
   nbBGFrames = 0;
+  globalBG.reset();
   cumulatedGames = 0;
 }

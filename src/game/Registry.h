@@ -7,6 +7,7 @@
 
 #include "game/meta/Player.h"
 #include "mavik/utils/MvkCSV.h"
+#include "platform/display/Node.h"
 
 class VessaAds;
 
@@ -27,7 +28,8 @@ class Registry {
   static inline std::shared_ptr<MvkCSV> csvLevels;
   static inline std::shared_ptr<VessaAds> vessaAds;  // the rewarded videos, built at start-up
   static inline int nbBGFrames = 0;
-  static inline int cumulatedGames = 0;  // games started in this run
+  static inline std::shared_ptr<BitmapNode> globalBG;  // the shared background, under every screen
+  static inline int cumulatedGames = 0;                // games started in this run
 
   // Loads every field of player from MvkCore::localSave (bound, profile
   // registered), reads and checks the level table, and fixes playerID on the

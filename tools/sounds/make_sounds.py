@@ -132,7 +132,7 @@ def write(name, buf, quality=4):
             w.setframerate(RATE)
             w.writeframes(b"".join(struct.pack("<h", int(v * 32767)) for v in data))
         target = os.path.join(OUT, name + ".ogg")
-        subprocess.run(["sox", wav, "-C", str(quality), target], check=True)
+        subprocess.run(["sox", "-R", wav, "-C", str(quality), target], check=True)
     print(f"{name}.ogg  {len(data) / RATE:.2f} s")
 
 
@@ -244,6 +244,15 @@ def button():
     write("SndButtonPressed1", track.buf)
 
 
+def refused():
+    """A short low "uh-uh": two muffled falling notes, for a press the game turns down."""
+    track = Track(0.36)
+    for k, n in enumerate(["D#3", "A#2"]):
+        track.add(k * 0.16, pluck(note_freq(n), 0.18, 1.6), 0.8)
+        track.add(k * 0.16, pluck(note_freq(n) * 1.006, 0.18, 1.6), 0.5)
+    write("SndRefused", track.buf)
+
+
 def coins(rng):
     """A shower of coins: many bright pings, thinning out towards the end."""
     dur = 2.2
@@ -266,6 +275,7 @@ def main():
     win_jingle()
     lose_jingle()
     button()
+    refused()
     coins(rng)
 
 

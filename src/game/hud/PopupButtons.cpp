@@ -7,23 +7,36 @@
 
 namespace PopupButtons {
 
-std::shared_ptr<MvkButton> labelled(const MvkArtClass& art, const std::string& label, double size,
-                                    unsigned glowColor, const std::string& name) {
-  auto b = MvkButton::create(MvkArt::getBmpAtFrame(art, 1), MvkArt::getBmpAtFrame(art, 2));
+std::shared_ptr<MvkButton> plain(const MvkArtClass& symbol, const std::string& name) {
+  auto b = MvkButton::create(MvkArt::getBmpAtFrame(symbol, 1), MvkArt::getBmpAtFrame(symbol, 2));
   b->name = name;
-  b->setOffsets(0, 10);
-  b->addText(label, MvkButton::ALL, "_Heavitas", size, 0xFFFFFF, true, 0, 0, 0, 0, "center",
+  return b;
+}
+
+std::shared_ptr<MvkButton> label(const MvkArtClass& symbol, const std::string& text, double size,
+                                 unsigned glowColor, double pressOffset, const std::string& name) {
+  auto b = plain(symbol, name);
+  b->setOffsets(0, pressOffset);
+  b->addText(text, MvkButton::ALL, "_Heavitas", size, 0xFFFFFF, true, 0, 0, 0, 0, "center",
              "txtLabel");
   double blur = 4 * MvkCore::scale;
   b->addGlowToTextNamed("txtLabel", glowColor, 0.7, blur, blur, 100);
   return b;
 }
 
-std::shared_ptr<MvkButton> close() {
-  auto b = MvkButton::create(MvkArt::getBmpAtFrame(ArtCatalogue::BtnClose, 1),
-                             MvkArt::getBmpAtFrame(ArtCatalogue::BtnClose, 2));
-  b->name = "btnClose";
+std::shared_ptr<MvkButton> icon(const MvkArtClass& symbol, const MvkArtClass& picture,
+                                double yOffset, double pressOffset, const std::string& name) {
+  auto b = plain(symbol, name);
+  b->setOffsets(0, pressOffset);
+  b->addImage(MvkArt::getBmpAtFrame(picture, 1), MvkButton::ALL, true, 0, yOffset);
   return b;
 }
+
+std::shared_ptr<MvkButton> labelled(const MvkArtClass& symbol, const std::string& text, double size,
+                                    unsigned glowColor, const std::string& name) {
+  return label(symbol, text, size, glowColor, 10, name);
+}
+
+std::shared_ptr<MvkButton> close() { return plain(ArtCatalogue::BtnClose, "btnClose"); }
 
 }  // namespace PopupButtons

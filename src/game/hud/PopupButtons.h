@@ -7,17 +7,25 @@
 
 class MvkButton;
 
-// The buttons the hub's popups share: a popup button with a white label
-// that sinks 10 points when pressed, glowing in its plate's colour, and the
-// close cross.
+// The buttons of the game's popups: frame 1 released, frame 2 pressed.
 namespace PopupButtons {
 
-inline constexpr unsigned BLUE_GLOW = 0x2780B7;
 inline constexpr unsigned GREEN_GLOW = 0x25AD5F;
+inline constexpr unsigned BLUE_GLOW = 0x2780B7;
 
-// Frames 1 and 2 of art; the label in "_Heavitas" at size points.
-std::shared_ptr<MvkButton> labelled(const MvkArtClass& art, const std::string& label, double size,
+// A label in white "_Heavitas" with a glow of the button's colour (70 %,
+// blur 4 points, strength 100); it sinks pressOffset points when pressed.
+std::shared_ptr<MvkButton> label(const MvkArtClass& symbol, const std::string& text, double size,
+                                 unsigned glowColor, double pressOffset, const std::string& name);
+// A picture yOffset points from the centre; it sinks pressOffset points when pressed.
+std::shared_ptr<MvkButton> icon(const MvkArtClass& symbol, const MvkArtClass& picture,
+                                double yOffset, double pressOffset, const std::string& name);
+// Only the two frames (the close cross, the sound switch).
+std::shared_ptr<MvkButton> plain(const MvkArtClass& symbol, const std::string& name);
+// A label that sinks 10 points (the hub's popups).
+std::shared_ptr<MvkButton> labelled(const MvkArtClass& symbol, const std::string& text, double size,
                                     unsigned glowColor, const std::string& name);
+// The close cross, "btnClose".
 std::shared_ptr<MvkButton> close();
 
 }  // namespace PopupButtons

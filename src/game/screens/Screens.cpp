@@ -1,25 +1,42 @@
 #include "game/screens/Screens.h"
 
+#include <memory>
+
 #include "game/Registry.h"
-#include "game/screens/SandboxScreen.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/TitleScreen.h"
 #include "mavik/core/MvkCore.h"
+#include "mavik/core/MvkScreen.h"
+
+namespace {
+
+// A screen with nothing on it, under a name.
+class NamedScreen : public MvkScreen {
+ public:
+  explicit NamedScreen(const char* screenName) { name = screenName; }
+};
+
+}  // namespace
 
 namespace Screens {
 
 void openTitle(bool openHelp) { MvkCore::switchToScreen(std::make_shared<TitleScreen>(openHelp)); }
 
-// Until the game screen lands, a level plays on the board sandbox.
-void openGame(bool /*launchTuto*/, int iLevel, std::optional<MissionVO> /*missionVO*/) {
-  MvkCore::switchToScreen(std::make_shared<SandboxScreen>(iLevel));
+void openGame(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO) {
+  MvkCore::switchToScreen(std::make_shared<GameScreen>(launchTuto, iLevel, std::move(missionVO)));
 }
 
-void openCurrentLevel() {
-  int level = Registry::player ? Registry::player->lastUnlockedLevel : 0;
-  openGame(false, level, std::nullopt);
+void openCurrentLevel(bool allowTutorial) {
+  auto player = Registry::player;
+  if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
+  int level = player ? player->lastUnlockedLevel : 0;
+  // The tutorial marks itself seen at its first step, so only a player who
+  // never began it is led through it.
+  bool tutorial = allowTutorial && player && !player->hasSeenTuto;
+  openGame(tutorial, level, MissionVO::forLevel(*Registry::csvLevels, level));
 }
 
-// Until the skin shop lands, the hub stays where it is.
-void openSkins() {}
+// Stands in for the skin shop until the shop lands; the shop replaces it.
+void openSkins() { MvkCore::switchToScreen(std::make_shared<NamedScreen>("skinScreen")); }
 
 }  // namespace Screens

@@ -14,8 +14,10 @@ void openTitle(bool openHelp = false);
 // A level, or the guided first game when launchTuto is set.
 void openGame(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO);
 
-// The level to play for the player's lastUnlockedLevel, from the level table.
-void openCurrentLevel();
+// The level to play for the player's lastUnlockedLevel, from the level table;
+// with allowTutorial (the play button) as the guided first game while the
+// player has never begun it. Replay and next never lead into the tutorial.
+void openCurrentLevel(bool allowTutorial = true);
 
 void openSkins();
 

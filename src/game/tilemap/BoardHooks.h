@@ -13,4 +13,6 @@ struct BoardHooks {
   std::function<void()> showDeadlockMessage;
   // Shows the tutorial's current step (the board's tutoStep).
   std::function<void()> displayTuto;
+  // The board is disposed: the tutorial stops listening and frees its bubble.
+  std::function<void()> disposeTuto;
 };

@@ -1,6 +1,7 @@
 #include "game/tilemap/GameMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/Assets.h"
@@ -271,7 +272,12 @@ void GameMap::afterExplosion() {
 void GameMap::addTile(int i, int j, int forcedValue, bool lastTile) {
   if (disposed_) return;
   if (i >= 0) {
-    if (auto cell = getTile(i, j)) cell->setValue(forcedValue);
+    auto cell = getTile(i, j);
+    if (!cell) return;
+    // The forced value wins over a shuffled one on its way here: the flight
+    // finds the cell taken when it lands (landShuffled).
+    if (landing_.erase(cell.get())) cell->isLocked = false;
+    cell->setValue(forcedValue);
     return;
   }
   spawnTile(lastTile);
@@ -340,12 +346,13 @@ void GameMap::displayMsgAndShuffle() {
 // ---- Shuffle -----------------------------------------------------------------------
 
 void GameMap::shuffleAll() {
-  if (disposed_) return;
+  if (disposed_ || gameEnded) return;
   ++pendingShuffles_;
   runPendingShuffles();
 }
 
 void GameMap::runPendingShuffles() {
+  if (gameEnded) pendingShuffles_ = 0;
   while (pendingShuffles_ > 0 && isIdle()) {
     --pendingShuffles_;
     runShuffle();
@@ -413,16 +420,34 @@ void GameMap::runShuffle() {
 }
 
 void GameMap::landShuffled(const std::shared_ptr<Tile>& target, int value) {
+  bool forcedMeanwhile = landing_.erase(target.get()) == 0;
   target->isLocked = false;
-  landing_.erase(target.get());
   if (auto it = copies_.find(target.get()); it != copies_.end()) {
     it->second->dispose();
     it->second->removeFromParent();
     copies_.erase(it);
   }
-  target->setValueWOScale(value);
+  std::shared_ptr<Tile> cell = target;
+  if (forcedMeanwhile) {
+    // The nearest cell that is free and awaits no value; with none the value is lost.
+    cell = nullptr;
+    double best = 0;
+    for (const auto& t : tiles_) {
+      if (heldValue(*t) != 0) continue;
+      double d = std::hypot(t->i - target->i, t->j - target->j);
+      if (!cell || d < best) cell = t, best = d;
+    }
+  }
+  if (cell) cell->setValueWOScale(value);
   --flyingValues_;
   runPendingShuffles();
+}
+
+void GameMap::setChildrenTouchable(bool on) {
+  // Switching on restores the cells only: the effects (flying copies, bursts)
+  // never take touches.
+  for (const auto& child : children())
+    if (!on || dynamic_cast<Tile*>(child.get())) child->mouseEnabled = child->mouseChildren = on;
 }
 
 // ---- Host and clock ------------------------------------------------------------------
@@ -445,7 +470,9 @@ void GameMap::playSound(const std::string& cue) {
 }
 
 void GameMap::dispose() {
+  if (disposed_) return;
   disposed_ = true;
+  if (auto done = hooks.disposeTuto) done();
   cancelDeferred();
   for (const auto& t : tiles_) {
     t->cancelDeferred();

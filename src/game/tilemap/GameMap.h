@@ -48,6 +48,10 @@ class GameMap : public Node, public IDisposable {
   bool canClick = true;
   bool isTuto;
   int tutoStep = 1;
+  // Set by the game screen while its game is over: nothing but a rewarded
+  // continue changes the board then, so a shuffle that comes due (the
+  // deadlock's, one waiting for the board to be idle) does not run.
+  bool gameEnded = false;
   BoardHooks hooks;
 
   const Grid& grid() const { return grid_; }
@@ -65,6 +69,9 @@ class GameMap : public Node, public IDisposable {
   // The drag margin, in the pressed tile's own coordinates.
   static double MOVE_MARGING();
 
+  // Off: no child node of the board takes touches. On: every cell takes them again.
+  void setChildrenTouchable(bool on);
+
   // The light sweep at the end of a game.
   void shineAllTiles();
   // Ends a press that no cell took (lifted over a hole, a gap, an empty cell or off the board).
@@ -80,7 +87,9 @@ class GameMap : public Node, public IDisposable {
   Point pressPoint() const { return pressPoint_; }
   std::shared_ptr<Tile> selectedTile() const { return selected_; }
 
-  // With a column: forces that cell's value (the tutorial). Without: spawns one tile.
+  // With a column: forces that cell's value (the tutorial); a shuffled value
+  // still flying to that cell lands in the nearest free cell instead. Without:
+  // spawns one tile.
   void addTile(int i = -1, int j = -1, int forcedValue = -1, bool lastTile = false);
   // Waits for the board to be idle when a move, a chain or a shuffle is under way.
   void shuffleAll();

@@ -48,6 +48,8 @@ Plays Ondrix, the tile-merging puzzle.
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
+  --level N           plays level row N on the game screen, without the tutorial
+  --tutorial          plays the guided first game
   --help              shows this help
 )";
 }
@@ -89,6 +91,12 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          o.galleryScale = s;
          return true;
        }},
+      {"--level",
+       [&](const std::string& v) {
+         if (!readInt(v, 0, 100000, n)) return false;
+         o.level = static_cast<int>(n);
+         return true;
+       }},
       {"--sandbox",
        [&](const std::string& v) {
          if (!readInt(v, 0, 100000, n)) return false;
@@ -110,13 +118,15 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--help" || arg == "-h") {
+    if (arg == "--headless" || arg == "--tutorial" || arg == "--help" || arg == "-h") {
       if (inlineValue) {
         error = arg + " takes no value";
         return false;
       }
       if (arg == "--headless")
         o.headless = true;
+      else if (arg == "--tutorial")
+        o.tutorial = true;
       else
         o.help = true;
       continue;

@@ -19,6 +19,8 @@ struct Options {
   std::optional<int> sandbox;
   std::string analyticsLog;  // where analytics events are appended; empty: recorded nowhere
   std::string ads = "none";  // the ad service: "none" or "simulated"
+  std::optional<int> level;  // the game screen for this level row, without the tutorial
+  bool tutorial = false;     // the guided first game
   bool help = false;
 
   // Reads argv; on a bad option or value returns false with a one-line error.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -81,6 +82,19 @@ int Script::run(Harness& h, const std::string& path, std::string& failure) {
   text << in.rdbuf();
   return runText(h, text.str(), path, failure);
 }
+
+namespace {
+std::map<std::string, Script::Command>& commands() {
+  static std::map<std::string, Script::Command> added;
+  return added;
+}
+}  // namespace
+
+void Script::addCommand(const std::string& name, Command command) {
+  commands()[name] = std::move(command);
+}
+
+void Script::clearCommands() { commands().clear(); }
 
 int Script::runText(Harness& h, const std::string& text, const std::string& label,
                     std::string& failure) {
@@ -184,6 +198,10 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else {
         return fail("expect visible|hidden|absent|text, found '" + what + "'");
       }
+    } else if (auto it = commands().find(cmd); it != commands().end()) {
+      std::vector<std::string> args(w.begin() + 1, w.end());
+      std::string expected;
+      if (!it->second(args, expected)) return fail(expected + ", found '" + line + "'");
     } else {
       return fail("a command, found '" + cmd + "'");
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/app/Harness.h"
 
@@ -18,4 +20,10 @@ class Script {
   static int run(Harness& h, const std::string& path, std::string& failure);
   static int runText(Harness& h, const std::string& text, const std::string& label,
                      std::string& failure);
+
+  // A command the program adds (its test fixtures): it gets the words after
+  // its name and returns false with what was expected in error.
+  using Command = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
+  static void addCommand(const std::string& name, Command command);
+  static void clearCommands();
 };

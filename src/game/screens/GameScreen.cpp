@@ -1,0 +1,556 @@
+#include "game/screens/GameScreen.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/ArtCatalogue.h"
+#include "game/Assets.h"
+#include "game/BuildConfig.h"
+#include "game/Registry.h"
+#include "game/SharedBackground.h"
+#include "game/hud/DisplayCoins.h"
+#include "game/hud/EndGamePopup.h"
+#include "game/hud/PausePopup.h"
+#include "game/hud/Progression.h"
+#include "game/hud/Score.h"
+#include "game/hud/SmallMessage.h"
+#include "game/meta/VessaAds.h"
+#include "game/screens/Screens.h"
+#include "game/tilemap/GameMap.h"
+#include "game/tilemap/Tutorial.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/fx/BoxBlur.h"
+#include "mavik/meta/MvkRewardedObj.h"
+#include "mavik/save/MvkSave.h"
+#include "mavik/text/MvkString.h"
+#include "mavik/text/MvkText.h"
+#include "mavik/ui/MvkButton.h"
+#include "mavik/utils/MvkArt.h"
+#include "mavik/utils/MvkArtSymbol.h"
+#include "mavik/utils/MvkU.h"
+#include "platform/display/Stage.h"
+#include "platform/random/Random.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Services.h"
+#include "platform/time/FrameClock.h"
+#include "platform/tween/Tweens.h"
+
+namespace {
+
+constexpr double PANEL_MARGIN = 28;   // points around the board
+constexpr double BACKDROP_BLUR = 16;  // points
+constexpr double BACKDROP_LIFT = 50;  // added to red, green and blue
+constexpr double BACKDROP_FADE = 1.5;
+constexpr double MASK_SIZE = 440, MASK_CORNER = 28;  // points: the shape stretched to the panel
+
+bool onAndroid() {
+  return MvkCore::stage &&
+         MvkCore::stage->device().manufacturer.find("Android") != std::string::npos;
+}
+
+}  // namespace
+
+GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO)
+    : launchTuto_(launchTuto), iLevel_(iLevel), mission_(std::move(missionVO)) {
+  name = "gameScreen";
+  int total = 1;
+  if (auto player = Registry::player) total = ++player->nbTotalGames;
+  ++Registry::cumulatedGames;
+  saveProfile();
+  Services::addProgressionEvent(Analytics::Start, "nbGame" + std::to_string(total));
+}
+
+GameScreen::~GameScreen() { FrameClock::main().cancelOwnedBy(this); }
+
+// ---- Layout -------------------------------------------------------------------------
+
+void GameScreen::initialize() {
+  MvkScreen::initialize();
+  double s = MvkCore::scale;
+  buildShuffleButton();
+  buildPauseButton();
+
+  const MissionVO* mission = mission_ ? &*mission_ : nullptr;
+  gameMap_ = std::make_shared<GameMap>(launchTuto_, mission);
+  if (launchTuto_) Tutorial::attach(*gameMap_);
+  std::weak_ptr<GameMap> weakMap = gameMap_;
+  gameMap_->hooks.showDeadlockMessage = [this] {
+    auto message = std::make_shared<SmallMessage>();
+    message->name = "SmallMessage";
+    message->mouseEnabled = message->mouseChildren = false;
+    Stage* stage = MvkCore::stage;
+    message->x = (stage->stageWidth() - message->width()) / 2 - x;
+    message->y = (stage->stageHeight() - message->height()) / 2 - y;
+    addChild(message);
+    std::weak_ptr<SmallMessage> weak = message;
+    FrameClock::main().later(
+        GameMap::DEADLOCK_MESSAGE_TIME,
+        [weak] {
+          if (auto m = weak.lock()) {
+            m->removeFromParent();
+            m->dispose();
+          }
+        },
+        this);
+  };
+  placeBoard();
+
+  int objective = MissionVO::objective(mission, gameMap_->GRID_WIDTH, gameMap_->GRID_HEIGHT);
+  score_ = std::make_shared<Score>(true, objective);
+  score_->x = 168 * s, score_->y = 60 * s;
+
+  progression_ = std::make_shared<Progression>(iLevel_ + 1);
+  progression_->x = 322 * s, progression_->y = 60 * s;
+  if (auto player = Registry::player) progression_->setValue(player->highestScore);
+
+  int total = Registry::player ? Registry::player->totalCoins : 0;
+  coins_ = std::make_shared<DisplayCoins>(total, 1.25, 22, 0xFFFFFF, 150, 40, "", 3);
+  coins_->x = progression_->x - progression_->width() / 2 + 10 * s;
+  coins_->y = progression_->y + 32 * s;
+  if (auto txt = coins_->txtTotalCoins()) txt->name = "txtCoins";
+
+  buildPanelAndBackdrop();
+
+  for (NodePtr n : std::initializer_list<NodePtr>{btnJokerShuffle_, btnPause_, score_, progression_,
+                                                  coins_, backdrop_, panel_})
+    if (n) addChild(n);
+  // Attached last: the board starts (its first tiles, or the tutorial) with everything in place.
+  addChild(gameMap_);
+}
+
+void GameScreen::buildShuffleButton() {
+  double s = MvkCore::scale;
+  auto up = MvkArt::getBmpAtFrame(ArtCatalogue::BtnBlackAlphaLarge, 1);
+  auto down = MvkArt::getBmpAtFrame(ArtCatalogue::BtnBlackAlphaLarge, 2);
+  btnJokerShuffle_ = MvkButton::create(up, down, down);
+  btnJokerShuffle_->name = "btnJokerShuffle";
+  btnJokerShuffle_->setOffsets(0, 8);
+  btnJokerShuffle_->addImage(MvkArt::getBmpAtFrame(ArtCatalogue::IcoShuffle, 1), MvkButton::ALL,
+                             true, 0, -16);
+  // The price as the screen is built.
+  auto priceText = MvkText::create(0, 0, std::to_string(Registry::PRICE_JOKER_SHUFFLE), "_Heavitas",
+                                   16, 0xFFFFFF);
+  priceText->setHAlign(MvkText::RIGHT);
+  priceText->addGlowFilter(0x000000, 0.7, 3 * s, 3 * s, 100);
+  auto strip = MvkString::create(
+      std::vector<MvkString::Element>{priceText, MvkArt::getBmpAtFrame(ArtCatalogue::Coin, 1, 0.8)},
+      6);
+  auto price = strip->getBmp();
+  strip->dispose();
+  btnJokerShuffle_->addImage(price, MvkButton::ALL, true, 0, 18);
+  align(*btnJokerShuffle_, CENTER, NONE);
+  // 80 points above the bottom of the device screen. (The display root's
+  // height, which align measures from, runs past the screen on devices wider
+  // than 3:5, where the shared background overflows the bottom edge.)
+  btnJokerShuffle_->y = MvkCore::stage->stageHeight() - btnJokerShuffle_->height() - 80 * s - y;
+  buttonListeners_.push_back(
+      btnJokerShuffle_->on(EventType::Click, [this](Event&) { onJokerShuffle(); }));
+}
+
+void GameScreen::buildPauseButton() {
+  double s = MvkCore::scale;
+  btnPause_ = MvkButton::create(MvkArt::getBmpAtFrame(ArtCatalogue::BtnBlackAlphaLarge, 1),
+                                MvkArt::getBmpAtFrame(ArtCatalogue::BtnBlackAlphaLarge, 2));
+  btnPause_->name = "btnPause";
+  btnPause_->setOffsets(0, 8);
+  btnPause_->addImage(MvkArt::getBmpAtFrame(ArtCatalogue::GameLogo, 1, 0.8), MvkButton::ALL, true,
+                      0, -4);
+  btnPause_->x = 15 * s, btnPause_->y = 60 * s;
+  buttonListeners_.push_back(
+      btnPause_->on(EventType::Click, [this](Event&) { handlePausePopup(); }));
+}
+
+void GameScreen::placeBoard() {
+  double s = MvkCore::scale;
+  double w = gameMap_->cellSize(), gap = 2 * s;
+  int W = gameMap_->GRID_WIDTH, H = gameMap_->GRID_HEIGHT;
+  double boardW = W * w + (W - 1) * gap, boardH = H * w + (H - 1) * gap;
+  // The board's origin is the centre of its cell (0, 0).
+  gameMap_->x = (480 * s - boardW) / 2 + w / 2;
+  gameMap_->y = (btnPause_->y + btnPause_->height() + btnJokerShuffle_->y) / 2 - boardH / 2 + w / 2;
+}
+
+void GameScreen::buildPanelAndBackdrop() {
+  double s = MvkCore::scale;
+  double w = gameMap_->cellSize(), gap = 2 * s;
+  int W = gameMap_->GRID_WIDTH, H = gameMap_->GRID_HEIGHT;
+  double boardW = W * w + (W - 1) * gap, boardH = H * w + (H - 1) * gap;
+  double margin = PANEL_MARGIN * s;
+  double left = gameMap_->x - w / 2 - margin, top = gameMap_->y - w / 2 - margin;
+  double panelW = boardW + 2 * margin, panelH = boardH + 2 * margin;
+
+  panel_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGGameMap, 1));
+  panel_->name = "bgGameMap";
+  panel_->mouseEnabled = false;
+  panel_->x = left, panel_->y = top;
+  panel_->setWidth(panelW);
+  panel_->setHeight(panelH);
+  panel_->alpha = 0.1;
+
+  // The shared background lying under the panel, lifted, blurred and
+  // clipped to the panel's rounded shape, baked into one bitmap.
+  int pw = std::max(1, int(std::lround(panelW))), ph = std::max(1, int(std::lround(panelH)));
+  auto bmp = Bitmap::create(pw, ph, 0xFF000000u);
+  if (auto bg = Registry::globalBG; bg && bg->bitmap) {
+    if (auto renderer = Renderer::createSoftware(pw, ph)) {
+      Point at = {x + left, y + top};  // the panel on the stage: the background's space
+      Matrix m = Matrix::translation(-at.x, -at.y) * bg->localMatrix();
+      renderer->drawToBitmap(*bg, *bmp, m, true);
+    }
+  }
+  ColorTransform lift;
+  lift.redOffset = lift.greenOffset = lift.blueOffset = BACKDROP_LIFT;
+  bmp->applyColorTransform(lift);
+  BoxBlur::apply(*bmp, BACKDROP_BLUR * s, BACKDROP_BLUR * s, 3, true);
+  bmp->paint([&](cairo_t* cr) {
+    // The shape is drawn at 440 × 440 points and stretched to the panel, corners included.
+    double size = MASK_SIZE * s, r = MASK_CORNER * s / 2;
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_scale(cr, pw / size, ph / size);
+    cairo_new_path(cr);
+    cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, size - r, size - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, size - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+  });
+  backdrop_ = BitmapNode::create(bmp);
+  backdrop_->name = "backdrop";
+  backdrop_->mouseEnabled = false;
+  backdrop_->x = left, backdrop_->y = top;
+  backdrop_->alpha = 0;
+  Tweens::to(backdrop_, BACKDROP_FADE, {{"alpha", 1}});
+}
+
+// ---- The board's host ------------------------------------------------------------------
+
+int GameScreen::currentScore() const { return score_ ? score_->value() : 0; }
+
+void GameScreen::setCurrentScore(int score) {
+  if (score_) score_->setValue(score);
+}
+
+int GameScreen::scoreObjective() const { return score_ ? score_->scoreObjective() : 0; }
+
+void GameScreen::enableShuffleButton() {
+  // After the end the joker stays off: only a rewarded continue changes the board.
+  if (btnJokerShuffle_ && !ended_) btnJokerShuffle_->setEnabled(true);
+}
+
+void GameScreen::update() {
+  MvkScreen::update();
+  if (gameMap_) gameMap_->update();
+}
+
+// ---- The shuffle joker ------------------------------------------------------------------
+
+void GameScreen::onJokerShuffle() {
+  auto player = Registry::player;
+  if (!player || ended_ || !btnJokerShuffle_->enabled()) return;
+  int price = Registry::PRICE_JOKER_SHUFFLE;
+  if (player->totalCoins < price) {
+    refuseShuffle();
+    return;
+  }
+  player->totalCoins -= price;
+  coins_->setNbCoins(player->totalCoins);
+  saveProfile();
+  btnJokerShuffle_->setEnabled(false);
+  gameMap_->shuffleAll();
+  Assets::sfxGroup().play("sndJokerShuffle");
+  Services::addResourceEvent(Analytics::Sink, "coins", price, "UseJokerShuffle",
+                             "InGameJokerShuffle");
+}
+
+std::vector<Node*> GameScreen::priceImages() const {
+  std::vector<Node*> images;
+  if (!btnJokerShuffle_) return images;
+  // The price is the last picture added to each look.
+  for (Node* layer : {btnJokerShuffle_->upLayer(), btnJokerShuffle_->downLayer(),
+                      btnJokerShuffle_->disabledLayer()})
+    if (layer && layer->numChildren() > 0)
+      images.push_back(layer->getChildAt(layer->numChildren() - 1).get());
+  return images;
+}
+
+void GameScreen::refuseShuffle() {
+  // Nothing is paid and nothing moves; the price shakes and flushes red.
+  Assets::sfxGroup().play(REFUSAL_CUE);
+  if (refusing_) return;
+  refusing_ = true;
+  double amplitude = 5 * MvkCore::scale;
+  std::vector<std::pair<std::weak_ptr<Node>, double>> images;
+  for (Node* n : priceImages()) images.push_back({n->weak_from_this(), n->x});
+  auto apply = [images, amplitude](double t) {
+    double bell = std::sin(M_PI * t);
+    for (auto& [weak, x0] : images) {
+      auto n = weak.lock();
+      if (!n) continue;
+      n->x = x0 + amplitude * std::sin(t * 8 * M_PI) * (1 - t);
+      ColorTransform tint;
+      tint.greenMultiplier = tint.blueMultiplier = 1 - 0.75 * bell;
+      tint.redOffset = 110 * bell;
+      n->colorTransform = t >= 1 ? ColorTransform{} : tint;
+    }
+  };
+  std::weak_ptr<Node> self = weak_from_this();
+  Tweens::value(self, 0, 1, REFUSAL_TIME, apply).ease(Ease::linear()).then([this, self, apply] {
+    apply(1);
+    if (self.lock()) refusing_ = false;
+  });
+}
+
+// ---- The end of the game -------------------------------------------------------------------
+
+void GameScreen::endGame() {
+  if (ended_) return;
+  ended_ = true;
+  gameMap_->gameEnded = true;
+  gameMap_->mouseEnabled = gameMap_->mouseChildren = false;
+  gameMap_->setChildrenTouchable(false);
+  btnJokerShuffle_->setEnabled(false);
+  gameMap_->shineAllTiles();
+  if (auto player = Registry::player) {
+    int score = currentScore();
+    if (score > player->highestScore) player->highestScore = score;
+    if (score_->isObjectiveReached() && player->lastUnlockedLevel < iLevel_ + 1)
+      player->lastUnlockedLevel = iLevel_ + 1;
+  }
+  saveProfile();
+  FrameClock::main().later(
+      END_POPUP_DELAY, [this] { openEndGamePopup(); }, this, weak_from_this());
+}
+
+void GameScreen::openEndGamePopup() {
+  bool won = score_->isObjectiveReached();
+  endGamePopup_ = std::make_shared<EndGamePopup>(
+      [this] { onRVToContinue(); }, [this] { onRVToDoubleCoins(); }, [this] { onContinue(); },
+      [this] { onHome(); }, [this] { onShare(); }, [this] { onRestart(); }, [this] { onNext(); },
+      coins_, score_, hasSeenRewardedAd_, won);
+  addChild(endGamePopup_);
+  if (won) {
+    Assets::sfxGroup().play("sndJingleWin");
+    // The coins fly into a counter the popup does not cover.
+    setChildIndex(coins_.get(), numChildren() - 1);
+    setChildIndex(score_.get(), numChildren() - 1);
+  } else {
+    Assets::sfxGroup().play("sndJingleLose");
+  }
+  if (Services::hasSocialEvents()) {
+    int nbGames[2] = {Registry::cumulatedGames,
+                      Registry::player ? Registry::player->nbTotalGames : 0};
+    for (int n : nbGames) {
+      SocialEvents::Parameters p;
+      p["fb_mobile_launch_source"] = std::string(onAndroid() ? "Android" : "iOS");
+      p["fb_success"] = true;
+      p["score"] = currentScore();
+      p["nbGames"] = n;
+      Services::logSocialEvent("fb_mobile_level_achieved", p);
+    }
+  }
+}
+
+void GameScreen::onRVToContinue() {
+  playButtonSound();
+  if (auto ads = Registry::vessaAds)
+    ads->showRewarded(MvkRewardedObj::create(VessaAds::CONTINUE, 1, [this] { onContinue(); }));
+}
+
+void GameScreen::onRVToDoubleCoins() {
+  playButtonSound();
+  if (auto ads = Registry::vessaAds)
+    ads->showRewarded(
+        MvkRewardedObj::create(VessaAds::DOUBLE_COINS, 1, [this] { onDoubleCoins(); }));
+}
+
+void GameScreen::onContinue() {
+  // A reward reported after the screen has gone acts on nothing.
+  if (MvkCore::currentScreen.get() != this || !gameMap_) return;
+  playButtonSound();
+  hasSeenRewardedAd_ = true;
+  ended_ = false;
+  gameMap_->gameEnded = false;
+  gameMap_->mouseEnabled = gameMap_->mouseChildren = true;
+  gameMap_->setChildrenTouchable(true);
+  gameMap_->canClick = true;
+  btnJokerShuffle_->setEnabled(true);
+  // A lost game ends on a full board, so five filled cells are there; the
+  // count keeps the draws finite whatever the board holds.
+  int filled = 0;
+  for (const auto& t : gameMap_->tiles()) filled += t->value() > 0;
+  Random& random = Random::main();
+  for (int cleared = 0; cleared < std::min(CONTINUE_CLEARED, filled);) {
+    int i = random.below(gameMap_->GRID_WIDTH), j = random.below(gameMap_->GRID_HEIGHT);
+    auto cell = gameMap_->getTile(i, j);
+    if (!cell || cell->value() <= 0) continue;
+    cell->setValue(0);
+    ++cleared;
+  }
+  if (endGamePopup_) {
+    endGamePopup_->dispose();
+    endGamePopup_ = nullptr;
+  }
+}
+
+void GameScreen::onDoubleCoins() {
+  if (MvkCore::currentScreen.get() != this || !endGamePopup_) return;
+  playButtonSound();
+  hasSeenRewardedAd_ = true;
+  if (auto b = endGamePopup_->btnRewarded()) b->visible = false;
+  auto gained = endGamePopup_->gainedCoins();
+  int g = gained ? gained->nbCoins() : Registry::GAINED_END_GAME;
+  if (gained) {
+    Point icon = coins_->getPointCoins();
+    Point dest{coins_->x + icon.x + x, coins_->y + icon.y + y};
+    gained->launchAddCoinFX(g, dest, coins_, coins_->txtTotalCoins(), 0, 0);
+  }
+  Services::addResourceEvent(Analytics::Source, "coins", g, "EndGame", "DoubleCoinsRV");
+  if (auto player = Registry::player) player->totalCoins += g;
+  saveProfile();
+}
+
+// ---- Share ------------------------------------------------------------------------------------
+
+BitmapPtr GameScreen::makeSharePicture() {
+  double s = MvkCore::scale;
+  auto card =
+      std::make_shared<MvkArtSymbol>(ArtCatalogue::SharedPicFromGame.name(),
+                                     MvkArt::findSymbol(ArtCatalogue::SharedPicFromGame.name()));
+  // The card is drawn at one pixel per point: its texts are sized in pixels.
+  if (auto holder = card->getChildByName("txtScore")) {
+    const SvgTextBox* box = card->textBox("txtScore");
+    auto text = MvkText::create(int(box->box.width), int(box->box.height),
+                                MvkU::getComaFormat(currentScore()), box->font, 12, box->color,
+                                false, true, true);
+    text->setFontSize(box->size);
+    text->setHAlign(box->align);
+    holder->addChild(text);
+  }
+  int index = getChildIndex(gameMap_.get());
+  card->addChild(gameMap_);
+  gameMap_->scaleX = gameMap_->scaleY = 1 / s;
+  Rect b = gameMap_->bounds();
+  gameMap_->x = 40 * s + b.width / 7;
+  gameMap_->y = 110 * s + b.height / 7;
+  Rect area = card->contentRect();
+  int w = std::max(1, int(area.width)), h = std::max(1, int(area.height));
+  auto picture = Bitmap::create(w, h, 0xFFFFFFFFu);
+  if (auto renderer = Renderer::createSoftware(w, h))
+    renderer->drawToBitmap(*card, *picture, Matrix{}, true);
+  restoreBoard(index);
+  if (auto holder = card->getChildByName("txtScore"))
+    for (auto& c : holder->children())
+      if (auto* t = dynamic_cast<MvkText*>(c.get())) t->dispose();
+  return picture;
+}
+
+void GameScreen::restoreBoard(int index) {
+  gameMap_->removeFromParent();
+  gameMap_->scaleX = gameMap_->scaleY = 1;
+  placeBoard();
+  addChildAt(gameMap_, index < 0 ? numChildren() : index);
+}
+
+void GameScreen::onShare() {
+  playButtonSound();
+  auto picture = makeSharePicture();
+  std::string address(onAndroid() ? BuildConfig::STORE_URL_ANDROID : BuildConfig::STORE_URL_IOS);
+  Services::sharePicture(address, *picture);
+}
+
+// ---- Pause, restart, next, home -------------------------------------------------------------
+
+void GameScreen::handlePausePopup() {
+  playButtonSound();
+  if (!pausePopup_) {
+    pausePopup_ = std::make_shared<PausePopup>([this] { onRestart(); }, [this] { onHome(); },
+                                               [this] { onResume(); });
+    addChild(pausePopup_);
+    return;
+  }
+  pausePopup_->visible = !pausePopup_->visible;
+  // Shown again, it stays on top of whatever came since (the end-of-game popup).
+  if (pausePopup_->visible) setChildIndex(pausePopup_.get(), numChildren() - 1);
+}
+
+void GameScreen::onResume() {
+  playButtonSound();
+  if (pausePopup_) pausePopup_->visible = false;
+}
+
+void GameScreen::onRestart() {
+  playButtonSound();
+  saveProfile();
+  Screens::openCurrentLevel(false);
+}
+
+void GameScreen::onNext() {
+  playButtonSound();
+  moveBackgroundOn();
+  saveProfile();
+  Screens::openCurrentLevel(false);
+}
+
+void GameScreen::moveBackgroundOn() {
+  auto player = Registry::player;
+  if (!player) return;
+  int frames = std::max(1, Registry::nbBGFrames);
+  player->iBGLandscape += 1;
+  if (player->iBGLandscape > frames) player->iBGLandscape = 1;
+  SharedBackground::showFrame(player->iBGLandscape);
+}
+
+void GameScreen::onHome() {
+  playButtonSound();
+  saveProfile();
+  Screens::openTitle();
+}
+
+void GameScreen::playButtonSound() { Assets::sfxGroup().play("sndButtonPressed"); }
+
+void GameScreen::saveProfile() {
+  if (MvkCore::localSave) MvkCore::localSave->saveAll();
+}
+
+// ---- Dispose ------------------------------------------------------------------------------------
+
+void GameScreen::dispose() {
+  FrameClock::main().cancelOwnedBy(this);
+  Tweens::killTweensOf(this);
+  for (ListenerId id : buttonListeners_) {
+    if (btnJokerShuffle_) btnJokerShuffle_->off(id);
+    if (btnPause_) btnPause_->off(id);
+  }
+  buttonListeners_.clear();
+  if (endGamePopup_) endGamePopup_->dispose();
+  if (pausePopup_) pausePopup_->dispose();
+  endGamePopup_ = nullptr;
+  pausePopup_ = nullptr;
+  if (backdrop_) {
+    Tweens::killTweensOf(backdrop_.get());
+    backdrop_->removeFromParent();
+    backdrop_->bitmap = nullptr;
+    backdrop_ = nullptr;
+  }
+  if (gameMap_) {
+    gameMap_->removeFromParent();
+    gameMap_->dispose();
+  }
+  if (coins_) coins_->dispose();
+  if (score_) score_->dispose();
+  if (progression_) progression_->dispose();
+  for (auto* b : {&btnJokerShuffle_, &btnPause_})
+    if (*b) (*b)->dispose();
+  // Whatever is still shown (a deadlock message) goes with the screen.
+  while (numChildren() > 0) {
+    NodePtr child = getChildAt(numChildren() - 1);
+    if (auto* d = dynamic_cast<IDisposable*>(child.get())) d->dispose();
+    removeChild(child.get());
+  }
+  MvkScreen::dispose();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "game/meta/MissionVO.h"
+#include "game/tilemap/BoardHost.h"
+#include "mavik/core/MvkScreen.h"
+
+class DisplayCoins;
+class EndGamePopup;
+class GameMap;
+class MvkButton;
+class PausePopup;
+class Progression;
+class Score;
+
+// The screen on which one level is played: the board on its panel over a
+// blurred backdrop, the score against the objective, the level, the coins,
+// the pause button and the shuffle joker. It counts the game, ends it when
+// the board says so (best score, unlocked level, the end-of-game popup 2 s
+// later) and carries out what the player chooses there.
+class GameScreen : public MvkScreen, public BoardHost {
+ public:
+  // The game is counted and saved at once; the content is built on attachment.
+  explicit GameScreen(bool launchTuto = false, int iLevel = 0,
+                      std::optional<MissionVO> missionVO = std::nullopt);
+  ~GameScreen() override;
+
+  static constexpr double END_POPUP_DELAY = 2;  // seconds from the end to the popup
+  static constexpr double REFUSAL_TIME = 0.4;   // the shuffle price's shake when coins lack
+  static constexpr int CONTINUE_CLEARED = 5;    // cells a rewarded continue empties
+  static constexpr const char* REFUSAL_CUE = "sndRefused";
+
+  // BoardHost.
+  int currentScore() const override;
+  void setCurrentScore(int score) override;
+  int scoreObjective() const override;
+  void endGame() override;
+  void enableShuffleButton() override;
+
+  void initialize() override;
+  void update() override;
+  // Shows the pause popup (made the first time) or hides it.
+  void handlePausePopup();
+  void dispose() override;
+
+  // The shuffle joker's press: pays and shuffles, or refuses when coins lack.
+  void onJokerShuffle();
+  // What the end-of-game popup's buttons lead to.
+  void onRVToContinue();
+  void onRVToDoubleCoins();
+  void onContinue();     // the reward of a rewarded continue
+  void onDoubleCoins();  // the reward of doubled coins
+  void onShare();
+  void onRestart();  // also the pause popup's restart
+  void onNext();
+  void onHome();  // also the pause popup's home
+  void onResume();
+
+  // The picture shared: the board on the SharedPicFromGame card with the score.
+  BitmapPtr makeSharePicture();
+
+  const std::shared_ptr<GameMap>& gameMap() const { return gameMap_; }
+  const std::shared_ptr<Score>& score() const { return score_; }
+  const std::shared_ptr<Progression>& progression() const { return progression_; }
+  const std::shared_ptr<DisplayCoins>& coins() const { return coins_; }
+  const std::shared_ptr<MvkButton>& btnJokerShuffle() const { return btnJokerShuffle_; }
+  const std::shared_ptr<MvkButton>& btnPause() const { return btnPause_; }
+  const std::shared_ptr<PausePopup>& pausePopup() const { return pausePopup_; }
+  const std::shared_ptr<EndGamePopup>& endGamePopup() const { return endGamePopup_; }
+  const std::shared_ptr<BitmapNode>& backdrop() const { return backdrop_; }
+  const std::shared_ptr<BitmapNode>& panel() const { return panel_; }
+  // The price picture on each look of the shuffle button (it shakes on a refusal).
+  std::vector<Node*> priceImages() const;
+  bool launchTuto() const { return launchTuto_; }
+  int iLevel() const { return iLevel_; }
+  bool hasSeenRewardedAd() const { return hasSeenRewardedAd_; }
+  bool ended() const { return ended_; }
+
+  std::string typeName() const override { return "GameScreen"; }
+
+ private:
+  void buildShuffleButton();
+  void buildPauseButton();
+  void placeBoard();
+  void buildPanelAndBackdrop();
+  void openEndGamePopup();
+  void refuseShuffle();
+  void playButtonSound();
+  void saveProfile();
+  void moveBackgroundOn();
+  void restoreBoard(int index);
+
+  bool launchTuto_;
+  int iLevel_;
+  std::optional<MissionVO> mission_;
+  bool hasSeenRewardedAd_ = false;
+  bool ended_ = false;
+  bool refusing_ = false;
+
+  std::shared_ptr<GameMap> gameMap_;
+  std::shared_ptr<Score> score_;
+  std::shared_ptr<Progression> progression_;
+  std::shared_ptr<DisplayCoins> coins_;
+  std::shared_ptr<MvkButton> btnJokerShuffle_, btnPause_;
+  std::shared_ptr<BitmapNode> panel_, backdrop_;
+  std::shared_ptr<PausePopup> pausePopup_;
+  std::shared_ptr<EndGamePopup> endGamePopup_;
+  std::vector<ListenerId> buttonListeners_;
+};
