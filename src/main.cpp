@@ -9,27 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "game/ArtCatalogue.h"
-#include "game/Assets.h"
-#include "game/Locale.h"
+#include "Main.h"
 #include "game/Registry.h"
-#include "game/Skin.h"
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
-#include "game/meta/OutsideServices.h"
-#include "game/meta/Player.h"
-#include "game/meta/VessaAds.h"
 #include "game/screens/SandboxScreen.h"
-#include "game/screens/Screens.h"
-#include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/GameLaunch.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/core/MvkScreen.h"
 #include "mavik/meta/MvkAdOverlay.h"
-#include "mavik/save/MvkSave.h"
-#include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
@@ -61,50 +50,6 @@ std::string systemLanguage() {
 int fail(const std::string& message, int status) {
   std::fprintf(stderr, "ondrix: %s\n", message.c_str());
   return status;
-}
-
-// The hub's start-up: the profile from the store, the language, the skins
-// and the sound setting, the background under every screen, the back key,
-// then the title screen. (The application's full start-up, with the
-// consent on the first run, replaces it.)
-void startHub() {
-  Registry::player = std::make_shared<Player>("player0");
-  MvkCore::localSave = std::make_shared<MvkSave>();
-  MvkCore::localSave->bind("Vessa");
-  MvkCore::localSave->registerProfile(Registry::player);
-  Registry::loadLocalSave();
-  Player& player = *Registry::player;
-  Assets::sfxGroup().setMute(player.isSoundOff);
-  Locale::chooseLanguage(player.locale, MvkCore::stage->device().languageCode);
-  MvkCore::localSave->saveAll();
-  Skin::setINumber(player.skinNumber);
-  Skin::iColor = player.skinColor;
-  Skin::iTile = player.skinTile;
-
-  auto bg = BitmapNode::create(
-      MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, std::max(1, player.iBGLandscape)));
-  bg->name = "globalBG";
-  bg->mouseEnabled = false;
-  const Device& d = MvkCore::stage->device();
-  double cover = std::max(d.screenWidth / double(bg->bitmap->width()),
-                          d.screenHeight / double(bg->bitmap->height()));
-  bg->scaleX = bg->scaleY = cover;
-  if (auto root = MvkCore::stage->getChildByName("MvkCore")) root->addChildAt(bg, 0);
-
-  // The game takes every key: the back key toggles the exit question on the
-  // title screen and goes no further (popups never see it).
-  MvkCore::stage->on(EventType::KeyDown, [](Event& e) {
-    e.preventDefault();
-    e.stopImmediatePropagation();
-    if (e.keyCode != KEY_BACK) return;
-    if (auto title = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen))
-      title->handleExit();
-  });
-  MvkCore::stage->on(EventType::KeyUp, [](Event& e) {
-    e.preventDefault();
-    e.stopImmediatePropagation();
-  });
-  Screens::openTitle();
 }
 
 }  // namespace
@@ -159,17 +104,12 @@ int main(int argc, char** argv) {
     app.everyLoop([notifications](bool active) { notifications->poll(active); });
   }
 
-  auto core = std::make_shared<MvkCore>(480, 800);
-  app.stage().addChild(core);
-
   // Outside services: only what the command line asks for; nothing leaves the machine.
   if (!options.analyticsLog.empty())
     Services::analytics = std::make_shared<LogAnalytics>(options.analyticsLog);
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")
     Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
-  OutsideServices::start();
-  OutsideServices::startAds();
 
   Harness harness(app);
   harness.refToStage = [](Point p) {
@@ -181,27 +121,29 @@ int main(int argc, char** argv) {
   // A headless run opens no browser.
   if (options.headless) WebLinks::browser = [](const std::string&) {};
   try {
-    if (options.sandbox)
+    if (options.sandbox) {
+      // The board alone, with its own keys: no profile, no start-up.
+      app.stage().addChild(std::make_shared<MvkCore>(480, 800));
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-    else
-      startHub();
-  } catch (const std::exception& e) {
-    MvkCore::shutdown();
-    return fail(e.what(), 3);  // a level table the game cannot play
-  }
-
-  if (options.level || options.tutorial) {
-    try {
-      GameLaunch::prepare(config.device.languageCode);
-      GameLaunch::addScriptFixtures();
-      if (options.tutorial)
-        GameLaunch::openTutorial();
-      else
-        GameLaunch::openLevel(*options.level);
-    } catch (const std::exception& e) {
-      MvkCore::shutdown();
-      return fail(e.what(), 3);  // a level table the game cannot play
+    } else {
+      // The application: its attachment is the whole start-up, and opens the
+      // terms on the first run, then the title (or the level a tool asks for).
+      auto application = std::make_shared<Main>();
+      if (options.level || options.tutorial) {
+        GameLaunch::addScriptFixtures();
+        application->firstScreen = [&options] {
+          if (options.tutorial)
+            GameLaunch::openTutorial();
+          else
+            GameLaunch::openLevel(*options.level);
+        };
+      }
+      app.stage().addChild(application);
     }
+  } catch (const std::exception& e) {
+    // A level table or art the game can not use: one line, nothing shown.
+    MvkCore::shutdown();
+    return fail(e.what(), 3);
   }
 
   int status = 0;

@@ -78,9 +78,13 @@ void App::handleEvent(const SDL_Event& e) {
       quit();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      // On the desktop a minimised window, or one another window took the
+      // keyboard from, is a game in the background.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         stage_->setActive(false);
-      else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+      else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+               e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         stage_->setActive(true);
       break;
     case SDL_APP_WILLENTERBACKGROUND:

@@ -1,0 +1,42 @@
+#include "game/hud/ConsentPopup.h"
+
+#include "game/ArtCatalogue.h"
+#include "game/Locale.h"
+#include "game/WebLinks.h"
+#include "mavik/core/MvkCore.h"
+#include "mavik/text/MvkText.h"
+#include "mavik/ui/MvkButton.h"
+
+ConsentPopup::ConsentPopup(std::function<void()> okCB, double fontSize)
+    : OkPopup("", Locale::CONSENT_INTRO[Locale::lang], std::move(okCB), fontSize,
+              Locale::ACCEPT[Locale::lang], true, 24, ArtCatalogue::PopupEndGameGraph) {
+  name = "ConsentPopup";
+  btnOK->name = "btnAccept";
+  if (txtContent) txtContent->name = "txtContent";
+  txtTerms_ = addLine(Locale::CONSENT_TERMS[Locale::lang], 32, fontSize, "txtTerms");
+  addLine(Locale::AND[Locale::lang], 55, fontSize, "txtAnd");
+  txtPrivacy_ = addLine(Locale::CONSENT_PRIVACY[Locale::lang], 78, fontSize, "txtPrivacy");
+  // The two links take taps; the popup stays open.
+  for (auto& [link, url] : {std::pair{txtTerms_, &WebLinks::termsOfService},
+                            std::pair{txtPrivacy_, &WebLinks::privacyPolicy}}) {
+    link->mouseEnabled = true;
+    link->mouseChildren = false;
+    link->on(EventType::Click, [url](Event&) { WebLinks::open(*url); });
+  }
+  // Device pixels, not scaled: the introduction and the links as a whole.
+  containerContent->y = -50;
+}
+
+std::shared_ptr<MvkText> ConsentPopup::addLine(const std::string& html, double y, double fontSize,
+                                               const std::string& lineName) {
+  auto t = addText(CONTENT_TEXT, html, "_Heavitas", fontSize, 400, 20, 0xFFFFFF, 0, y, "middle",
+                   "center", true, true);
+  t->name = lineName;
+  return t;
+}
+
+void ConsentPopup::dispose() {
+  if (disposed()) return;
+  txtTerms_ = txtPrivacy_ = nullptr;
+  OkPopup::dispose();
+}
