@@ -355,17 +355,27 @@ void GameScreen::openEndGamePopup() {
   }
 }
 
+// A reward's thanks can outlive the screen (home from the pause popup while
+// they show): the callback then finds no screen to act on.
+std::function<void()> GameScreen::whileAlive(void (GameScreen::*action)()) {
+  std::weak_ptr<Node> self = weak_from_this();
+  return [self, action] {
+    if (auto screen = std::static_pointer_cast<GameScreen>(self.lock())) ((*screen).*action)();
+  };
+}
+
 void GameScreen::onRVToContinue() {
   playButtonSound();
   if (auto ads = Registry::vessaAds)
-    ads->showRewarded(MvkRewardedObj::create(VessaAds::CONTINUE, 1, [this] { onContinue(); }));
+    ads->showRewarded(
+        MvkRewardedObj::create(VessaAds::CONTINUE, 1, whileAlive(&GameScreen::onContinue)));
 }
 
 void GameScreen::onRVToDoubleCoins() {
   playButtonSound();
   if (auto ads = Registry::vessaAds)
     ads->showRewarded(
-        MvkRewardedObj::create(VessaAds::DOUBLE_COINS, 1, [this] { onDoubleCoins(); }));
+        MvkRewardedObj::create(VessaAds::DOUBLE_COINS, 1, whileAlive(&GameScreen::onDoubleCoins)));
 }
 
 void GameScreen::onContinue() {

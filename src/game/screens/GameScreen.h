@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,6 +82,7 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::string typeName() const override { return "GameScreen"; }
 
  private:
+  std::function<void()> whileAlive(void (GameScreen::*action)());
   void buildShuffleButton();
   void buildPauseButton();
   void placeBoard();
