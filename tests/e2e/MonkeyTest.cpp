@@ -69,6 +69,7 @@ class Monkey {
     Random::main().seed(rng_());
     world_->start();
     ++starts_;
+    noteCoverage();
   }
 
   // One random step; false when the profile broke a rule (the failure says which).
@@ -155,6 +156,7 @@ class Monkey {
   long steps() const { return steps_; }
   int starts() const { return starts_; }
   int diskChecks() const { return diskChecks_; }
+  int level() const { return lastUnlocked_ + 1; }
   const std::set<std::string>& screens() const { return screens_; }
   const std::set<std::string>& popups() const { return popups_; }
   void stop() { world_.reset(); }
@@ -293,9 +295,11 @@ TEST(Monkey, RandomPlayAcrossEveryScreenKeepsTheProfileConsistentAndSaved) {
   std::string screens, popups;
   for (auto& s : monkey.screens()) screens += " " + s;
   for (auto& p : monkey.popups()) popups += " " + p;
-  std::printf("monkey: %ld steps, %d starts, %d disk checks\n  screens:%s\n  popups:%s\n",
-              monkey.steps(), monkey.starts(), monkey.diskChecks(), screens.c_str(),
-              popups.c_str());
+  std::printf(
+      "monkey: %ld steps, %d starts, %d disk checks, level %d reached\n  screens:%s\n  "
+      "popups:%s\n",
+      monkey.steps(), monkey.starts(), monkey.diskChecks(), monkey.level(), screens.c_str(),
+      popups.c_str());
   for (const char* s : {"titleScreen", "gameScreen"})
     EXPECT_TRUE(monkey.screens().count(s)) << s << " never reached";
   EXPECT_TRUE(monkey.popups().count("ConsentPopup"));
