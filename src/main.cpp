@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
       // The application: its attachment is the whole start-up, and opens the
       // terms on the first run, then the title (or the level a tool asks for).
       auto application = std::make_shared<Main>();
+      GameLaunch::addScriptFixtures();
       if (options.level || options.tutorial) {
-        GameLaunch::addScriptFixtures();
         application->firstScreen = [&options] {
           if (options.tutorial)
             GameLaunch::openTutorial();

@@ -100,4 +100,11 @@ TEST(HubE2E, TheDailyGiftAcrossADay) {
   EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
+TEST(HubE2E, PlayFromTheTitleRunsTheTutorialOnceAndHelpReplaysIt) {
+  auto saves = freshSaves();
+  std::string out;
+  EXPECT_EQ(run(saves, "--lang en-US --script " + e2e("hub_play.txt"), out), 0) << out;
+  EXPECT_EQ(profile(saves)["hasSeenTuto"], true);
+}
+
 }  // namespace

@@ -40,12 +40,17 @@ def plate(sym, w, h, r, top, bottom, gid, outline=INK, alpha=None, inner=True):
     return out
 
 
+# The plate's inner frame stands 6 points inside its edge, so that buttons
+# placed 10 points from the sides (the pause and exit popups) sit inside it.
+RIM = 6
+
+
 def popup(name, w, h, reason, role):
     import random
     s = Symbol(name, w, h, reason, role)
     s.defs += [lin(name + "Bg", [(0, "#4b3f8f"), (1, "#2b2563")]),
                lin(name + "Head", [(0, "#7a6cd6"), (1, "#5446a8")]),
-               '<clipPath id="%sClip">%s</clipPath>' % (name, rrect(10, 10, w - 20, h - 24, 22))]
+               '<clipPath id="%sClip">%s</clipPath>' % (name, rrect(RIM, RIM, w - 2 * RIM, h - 16, 24))]
     rnd = random.Random(w * 1000 + h)
     sparkles = []
     for _ in range(int(w * h / 9000)):
@@ -56,10 +61,10 @@ def popup(name, w, h, reason, role):
     s.frame(rrect(0, 4, w, h - 4, 30, fill="#000000", fill_opacity="0.35"),
             rrect(2, 2, w - 4, h - 8, 28, fill="url(#%sBg)" % name, stroke=INK, stroke_width=4),
             group(sparkles, clip_path="url(#%sClip)" % name),
-            rrect(10, 10, w - 20, 70, 22, fill="url(#%sHead)" % name),
-            rrect(18, 14, w - 36, 20, 10, fill=WHITE, fill_opacity="0.16"),
-            rrect(10, 10, w - 20, h - 24, 22, fill="none", stroke=WHITE, stroke_opacity="0.2",
-                  stroke_width=3),
+            rrect(RIM, RIM, w - 2 * RIM, 74, 24, fill="url(#%sHead)" % name),
+            rrect(14, 10, w - 28, 20, 10, fill=WHITE, fill_opacity="0.16"),
+            rrect(RIM, RIM, w - 2 * RIM, h - 16, 24, fill="none", stroke=WHITE,
+                  stroke_opacity="0.2", stroke_width=3),
             path(star_path(42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
                  stroke_width=2.5, stroke_linejoin="round"),
             path(star_path(w - 42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
@@ -339,8 +344,10 @@ def build(add, button_frames, glyph, colors):
     for name, w, h, reason in (
             ("BGTutoBig", 360, 130, "Holds one line at 30 points with two stars at +16 "
              "(\"¼ + ¼ = BOOM!\", about 300 wide), and the three dots in its corner."),
-            ("BGTutoSmall", 280, 90, "Holds one line at 30 points (\"8 + 3 = 11 ?\", about "
-             "210 wide).")):
+            ("BGTutoSmall", 240, 90, "Holds one line at 30 points (\"8 + 3 = 11 ?\", about "
+             "210 wide); the second tutorial step puts it 150 points right of the first "
+             "cell's centre on a 4-column board, 237 points from the screen's left, so it "
+             "must end within 480: w <= 243.")):
         s = add(Symbol(name, w, h, reason, "tutorial bubble plate"))
         s.defs.append(lin(name + "Fill", [(0, "#ffffff"), (1, "#eae6ff")]))
         s.frame(rrect(0, 5, w, h - 5, 24, fill="#000000", fill_opacity="0.3"),

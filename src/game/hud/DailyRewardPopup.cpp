@@ -7,7 +7,10 @@
 #include "game/Assets.h"
 #include "game/Locale.h"
 #include "game/Registry.h"
+#include "game/hud/DisplayCoins.h"
 #include "game/hud/PopupButtons.h"
+#include "game/meta/LocalNotifications.h"
+#include "game/meta/VessaAds.h"
 #include "game/screens/TitleScreen.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
@@ -16,6 +19,7 @@
 #include "mavik/utils/MvkArt.h"
 #include "mavik/utils/MvkU.h"
 #include "platform/random/Random.h"
+#include "platform/services/Services.h"
 #include "platform/time/WallClock.h"
 #include "platform/tween/Tweens.h"
 
@@ -46,7 +50,7 @@ DailyRewardPopup::DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins)
       playerCoins_(std::move(playerCoins)) {
   name = "DailyRewardPopup";
   addButton(
-      PopupButtons::close(), [this] { close(); }, TOP_RIGHT);
+      PopupButtons::plain(ArtCatalogue::BtnClose, "btnClose"), [this] { close(); }, TOP_RIGHT);
   if (isGiftDue())
     buildChoice();
   else
@@ -154,7 +158,7 @@ void DailyRewardPopup::pick(int i) {
     g->mouseEnabled = false;
     Tweens::to(g, GIFT_DROP, {{"y", 160 * s}});
   }
-  pendingPick_ = i;
+  ++picksUnpaid_;
   FrameClock::main().later(
       GIFT_DROP, [this, i] { showCoins(i); }, this);
 
@@ -171,8 +175,8 @@ void DailyRewardPopup::pick(int i) {
 }
 
 void DailyRewardPopup::addOkButton() {
-  auto ok = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::OK[Locale::lang], 38,
-                                   PopupButtons::BLUE_GLOW, "btnOK");
+  auto ok = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::OK[Locale::lang], 38,
+                                PopupButtons::BLUE_GLOW, 10, "btnOK");
   addButton(
       ok, [this] { close(); }, BOTTOM_CENTER);
 }
@@ -192,9 +196,12 @@ void DailyRewardPopup::dispose() {
   for (auto& g : gifts_)
     if (g) Tweens::killTweensOf(g.get());
   // Closed while the gifts were settling: the pick is saved, so are its coins.
-  if (pendingPick_ >= 0) payCoins(drawAmount());
-  pendingPick_ = -1;
+  for (; picksUnpaid_ > 0; --picksUnpaid_) {
+    payCoins(drawAmount());
+    if (playerCoins_) playerCoins_->setNbCoins(Registry::player->totalCoins);
+  }
   gifts_ = {};
+  giftCoins_ = {};  // the frame disposes them with its content
   rewarded_ = nullptr;
   text_ = nullptr;
   playerCoins_ = nullptr;
@@ -207,7 +214,7 @@ int DailyRewardPopup::drawAmount() {
 }
 
 void DailyRewardPopup::showCoins(int i) {
-  pendingPick_ = -1;
+  --picksUnpaid_;
   int amount = drawAmount();
   showAmount(i, amount);
   payCoins(amount);
@@ -232,11 +239,46 @@ void DailyRewardPopup::onRewardWatched() {
     if (!g->selected()) g->mouseEnabled = true;
 }
 
-// What the hub's neighbours bring: the coin counter, rewarded videos,
-// analytics and notifications. Absent, the gift still pays its coins.
-void DailyRewardPopup::raisePlayerCoins() {}
-void DailyRewardPopup::showAmount(int, int) {}
-void DailyRewardPopup::reportGift(int) {}
-bool DailyRewardPopup::rewardedReady() { return false; }
-void DailyRewardPopup::requestRewarded() {}
-bool DailyRewardPopup::notificationsNotAsked() { return false; }
+void DailyRewardPopup::raisePlayerCoins() {
+  auto screen = MvkCore::currentScreen;
+  if (screen && playerCoins_ && playerCoins_->parent() == screen.get())
+    screen->setChildIndex(playerCoins_.get(), screen->numChildren() - 1);
+}
+
+void DailyRewardPopup::showAmount(int i, int amount) {
+  double s = MvkCore::scale;
+  auto& gift = gifts_[i];
+  auto coins = DisplayCoins::create(amount, 1.5, 40);
+  coins->name = "giftCoins" + std::to_string(i);
+  coins->txtTotalCoins()->name = "txtGiftCoins";  // txtCoins is the title's total
+  addDisplayObject(coins, 0, 0);
+  coins->x = gift->x + 30 * s;
+  coins->y = gift->y - 50 * s;
+  giftCoins_[i] = coins;
+  setChildIndex(containerContent.get(), numChildren() - 1);
+  // Starts before the profile changes: the counter counts up from the old total.
+  if (playerCoins_)
+    coins->launchAddCoinFX(amount, playerCoins_->localToGlobal(playerCoins_->getPointCoins()),
+                           playerCoins_, playerCoins_->txtTotalCoins());
+}
+
+void DailyRewardPopup::reportGift(int amount) {
+  Services::addResourceEvent(Analytics::Source, "coins", amount, "dailyReward",
+                             watchedRewarded_ ? "dailyRewardRV" : "dailyRewardFree");
+}
+
+bool DailyRewardPopup::rewardedReady() {
+  return Registry::vessaAds && Registry::vessaAds->isRewardedReady();
+}
+
+void DailyRewardPopup::requestRewarded() {
+  if (!Registry::vessaAds) return;
+  std::weak_ptr<Node> self = weak_from_this();
+  Registry::vessaAds->showRewarded(MvkRewardedObj::create(VessaAds::OPEN_ANOTHER, 1, [self] {
+    if (auto p = self.lock()) static_cast<DailyRewardPopup&>(*p).onRewardWatched();
+  }));
+}
+
+bool DailyRewardPopup::notificationsNotAsked() {
+  return LocalNotifications::getAuthorisationStatus() == NotificationStatus::NotDetermined;
+}

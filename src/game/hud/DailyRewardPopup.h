@@ -62,7 +62,7 @@ class DailyRewardPopup : public MvkPopup {
   bool waiting_ = false;
   bool watchedRewarded_ = false;
   int ticksLeft_ = 0;
-  int pendingPick_ = -1;  // a gift picked whose coins are not shown yet
+  int picksUnpaid_ = 0;  // gifts picked whose coins are not shown yet
   FrameClock::CallId timer_ = 0;
   std::shared_ptr<MvkButton> rewarded_;
   std::array<std::shared_ptr<MvkButton>, 3> gifts_;

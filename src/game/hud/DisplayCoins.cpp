@@ -81,7 +81,9 @@ void DisplayCoins::launchAddCoinFX(int gainedCoins, std::optional<Point> destPoi
   // The burst: fifty coins from the icon, thrown up and falling back, then
   // each flying to the destination when its life ends.
   std::erase_if(emitters_, [](const auto& e) {
-    if (e->cyclesDone < e->cyclesMax || e->numChildren() > 0) return false;
+    if (e->cyclesDone < e->cyclesMax) return false;
+    for (auto& p : e->particles())
+      if (p->parent()) return false;
     std::erase(MvkCore::clips, e);
     e->dispose();
     return true;

@@ -65,6 +65,8 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
   gainedCoins_ =
       std::make_shared<DisplayCoins>(Registry::GAINED_END_GAME, 1.5, 48, 0xFFFFFF, 0, 0, "+", 4);
   gainedCoins_->name = "gainedCoins";
+  // Named apart from the player's counter, which scripts read as txtCoins.
+  if (auto txt = gainedCoins_->txtTotalCoins()) txt->name = "txtGainedCoins";
 
   // The bottom row stands where the frame puts every button; the centre one 100 points higher.
   bool offerVideo =

@@ -18,12 +18,13 @@ ExitPopup::ExitPopup(const std::string& /*title*/, const std::string& content)
   text->name = "txtContent";
   text->addGlowFilter(0x000000, 1, 4 * s, 4 * s, 100);
 
-  auto yes = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::YES[Locale::lang], 38,
-                                    PopupButtons::BLUE_GLOW, "btnYes");
+  auto yes = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::YES[Locale::lang], 38,
+                                 PopupButtons::BLUE_GLOW, 10, "btnYes");
   addButton(
       yes, [] { App::requestQuit(); }, BOTTOM_LEFT);
-  auto no = PopupButtons::labelled(ArtCatalogue::BtnPopupGreen, Locale::NO[Locale::lang], 38,
-                                   PopupButtons::GREEN_GLOW, "btnNo");
+  auto no = PopupButtons::label(ArtCatalogue::BtnPopupGreen, Locale::NO[Locale::lang], 38,
+                                PopupButtons::GREEN_GLOW, 10, "btnNo");
   addButton(no, std::function<void()>{}, BOTTOM_RIGHT, true);
-  addButton(PopupButtons::close(), std::function<void()>{}, TOP_RIGHT, true);
+  addButton(PopupButtons::plain(ArtCatalogue::BtnClose, "btnClose"), std::function<void()>{},
+            TOP_RIGHT, true);
 }

@@ -6,6 +6,7 @@
 #include "game/Registry.h"
 #include "game/WebLinks.h"
 #include "game/hud/PopupButtons.h"
+#include "game/hud/SoundSwitch.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
@@ -34,18 +35,14 @@ HelpPopup::HelpPopup()
   rules->name = "txtContent";
 
   // The switch is shown pressed while the sound is on.
-  btnSound_ = MvkButton::create(MvkArt::getBmpAtFrame(ArtCatalogue::BtnSound, 1),
-                                MvkArt::getBmpAtFrame(ArtCatalogue::BtnSound, 2));
-  btnSound_->name = "btnSound";
-  btnSound_->setSelected(!(Registry::player && Registry::player->isSoundOff));
+  btnSound_ = PopupButtons::plain(ArtCatalogue::BtnSound, "btnSound");
+  btnSound_->setSelected(SoundSwitch::isSoundOn());
   addButton(
       btnSound_, [this] { toggleSound(); }, NONE);
   btnSound_->x = -80 * s;
   btnSound_->y = 10 * s;
 
-  auto flag = MvkButton::create(MvkArt::getBmpAtFrame(ArtCatalogue::BtnPopupBlue, 1),
-                                MvkArt::getBmpAtFrame(ArtCatalogue::BtnPopupBlue, 2));
-  flag->name = "btnLang";
+  auto flag = PopupButtons::plain(ArtCatalogue::BtnPopupBlue, "btnLang");
   flag->setOffsets(0, 10);
   flag->addImage(MvkArt::getBmpAtFrame(ArtCatalogue::Flag, lang + 1, 2), MvkButton::ALL, true, 0,
                  -5);
@@ -53,8 +50,8 @@ HelpPopup::HelpPopup()
       flag, [] { switchLanguage(); }, BOTTOM_LEFT);
   flag->y -= 100 * s;
 
-  auto tuto = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::TUTO[lang], 24,
-                                     PopupButtons::BLUE_GLOW, "btnTuto");
+  auto tuto = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::TUTO[lang], 24,
+                                  PopupButtons::BLUE_GLOW, 10, "btnTuto");
   addButton(
       tuto,
       [] {
@@ -64,8 +61,8 @@ HelpPopup::HelpPopup()
       BOTTOM_RIGHT);
   tuto->y -= 100 * s;
 
-  auto privacy = PopupButtons::labelled(ArtCatalogue::BtnPopupBlue, Locale::PRIVACY[lang], 16,
-                                        PopupButtons::BLUE_GLOW, "btnPrivacy");
+  auto privacy = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::PRIVACY[lang], 16,
+                                     PopupButtons::BLUE_GLOW, 10, "btnPrivacy");
   addButton(
       privacy,
       [] {
@@ -74,20 +71,14 @@ HelpPopup::HelpPopup()
       },
       BOTTOM_LEFT);
 
-  auto ok = PopupButtons::labelled(ArtCatalogue::BtnPopupGreen, Locale::OK[lang], 38,
-                                   PopupButtons::GREEN_GLOW, "btnOK");
+  auto ok = PopupButtons::label(ArtCatalogue::BtnPopupGreen, Locale::OK[lang], 38,
+                                PopupButtons::GREEN_GLOW, 10, "btnOK");
   addButton(ok, std::function<void()>{}, BOTTOM_RIGHT, true);
-  addButton(PopupButtons::close(), std::function<void()>{}, TOP_RIGHT, true);
+  addButton(PopupButtons::plain(ArtCatalogue::BtnClose, "btnClose"), std::function<void()>{},
+            TOP_RIGHT, true);
 }
 
-void HelpPopup::toggleSound() {
-  auto& player = Registry::player;
-  if (!player) return;
-  player->isSoundOff = !player->isSoundOff;
-  btnSound_->setSelected(!player->isSoundOff);
-  Assets::sfxGroup().setMute(player->isSoundOff);
-  save();
-}
+void HelpPopup::toggleSound() { btnSound_->setSelected(SoundSwitch::toggle()); }
 
 void HelpPopup::switchLanguage() {
   buttonSound();

@@ -4,6 +4,7 @@
 #include "game/Assets.h"
 #include "game/Registry.h"
 #include "game/hud/PopupButtons.h"
+#include "game/hud/SoundSwitch.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
 #include "mavik/text/MvkText.h"
@@ -33,8 +34,7 @@ PausePopup::PausePopup(std::function<void()> onRestartCB, std::function<void()> 
   heading->addGlowFilter(0x000000, 0.7, 4 * s, 4 * s, 100);
 
   btnSound_ = PopupButtons::plain(ArtCatalogue::BtnSound, "btnSound");
-  bool soundOn = !(Registry::player && Registry::player->isSoundOff);
-  btnSound_->setSelected(soundOn);
+  btnSound_->setSelected(SoundSwitch::isSoundOn());
   addButton(
       btnSound_, [this] { toggleSound(); }, NONE);
   btnSound_->x = int(-80 * s), btnSound_->y = int(-50 * s);
@@ -51,14 +51,7 @@ PausePopup::PausePopup(std::function<void()> onRestartCB, std::function<void()> 
       TOP_RIGHT);
 }
 
-void PausePopup::toggleSound() {
-  auto player = Registry::player;
-  if (!player) return;
-  player->isSoundOff = !player->isSoundOff;
-  btnSound_->setSelected(!player->isSoundOff);
-  Assets::sfxGroup().setMute(player->isSoundOff);
-  if (MvkCore::localSave) MvkCore::localSave->saveAll();
-}
+void PausePopup::toggleSound() { btnSound_->setSelected(SoundSwitch::toggle()); }
 
 void PausePopup::dispose() {
   onRestart_ = onHome_ = onResume_ = nullptr;

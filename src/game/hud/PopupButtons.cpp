@@ -1,6 +1,5 @@
 #include "game/hud/PopupButtons.h"
 
-#include "game/ArtCatalogue.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/ui/MvkButton.h"
 #include "mavik/utils/MvkArt.h"
@@ -31,12 +30,5 @@ std::shared_ptr<MvkButton> icon(const MvkArtClass& symbol, const MvkArtClass& pi
   b->addImage(MvkArt::getBmpAtFrame(picture, 1), MvkButton::ALL, true, 0, yOffset);
   return b;
 }
-
-std::shared_ptr<MvkButton> labelled(const MvkArtClass& symbol, const std::string& text, double size,
-                                    unsigned glowColor, const std::string& name) {
-  return label(symbol, text, size, glowColor, 10, name);
-}
-
-std::shared_ptr<MvkButton> close() { return plain(ArtCatalogue::BtnClose, "btnClose"); }
 
 }  // namespace PopupButtons

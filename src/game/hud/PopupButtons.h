@@ -22,10 +22,5 @@ std::shared_ptr<MvkButton> icon(const MvkArtClass& symbol, const MvkArtClass& pi
                                 double yOffset, double pressOffset, const std::string& name);
 // Only the two frames (the close cross, the sound switch).
 std::shared_ptr<MvkButton> plain(const MvkArtClass& symbol, const std::string& name);
-// A label that sinks 10 points (the hub's popups).
-std::shared_ptr<MvkButton> labelled(const MvkArtClass& symbol, const std::string& text, double size,
-                                    unsigned glowColor, const std::string& name);
-// The close cross, "btnClose".
-std::shared_ptr<MvkButton> close();
 
 }  // namespace PopupButtons

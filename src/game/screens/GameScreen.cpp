@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
+#include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/SharedBackground.h"
 #include "game/hud/DisplayCoins.h"
@@ -46,6 +48,9 @@ constexpr double BACKDROP_LIFT = 50;  // added to red, green and blue
 constexpr double BACKDROP_FADE = 1.5;
 constexpr double MASK_SIZE = 440, MASK_CORNER = 28;  // points: the shape stretched to the panel
 
+constexpr double SHARE_NOTICE_TIME = 2.5;
+const LocaleText PICTURE_SAVED{"Picture saved in", "Image enregistrée dans"};
+
 bool onAndroid() {
   return MvkCore::stage &&
          MvkCore::stage->device().manufacturer.find("Android") != std::string::npos;
@@ -78,23 +83,7 @@ void GameScreen::initialize() {
   if (launchTuto_) Tutorial::attach(*gameMap_);
   std::weak_ptr<GameMap> weakMap = gameMap_;
   gameMap_->hooks.showDeadlockMessage = [this] {
-    auto message = std::make_shared<SmallMessage>();
-    message->name = "SmallMessage";
-    message->mouseEnabled = message->mouseChildren = false;
-    Stage* stage = MvkCore::stage;
-    message->x = (stage->stageWidth() - message->width()) / 2 - x;
-    message->y = (stage->stageHeight() - message->height()) / 2 - y;
-    addChild(message);
-    std::weak_ptr<SmallMessage> weak = message;
-    FrameClock::main().later(
-        GameMap::DEADLOCK_MESSAGE_TIME,
-        [weak] {
-          if (auto m = weak.lock()) {
-            m->removeFromParent();
-            m->dispose();
-          }
-        },
-        this);
+    showNotice(std::make_shared<SmallMessage>(), GameMap::DEADLOCK_MESSAGE_TIME);
   };
   placeBoard();
 
@@ -470,7 +459,34 @@ void GameScreen::onShare() {
   playButtonSound();
   auto picture = makeSharePicture();
   std::string address(onAndroid() ? BuildConfig::STORE_URL_ANDROID : BuildConfig::STORE_URL_IOS);
-  Services::sharePicture(address, *picture);
+  std::string where = Services::sharePicture(address, *picture);
+  // Where a desktop share put the picture; a share sheet says nothing back.
+  if (!where.empty()) {
+    std::filesystem::path file(where);
+    showNotice(std::make_shared<SmallMessage>(
+                   PICTURE_SAVED[Locale::lang] + " " + file.parent_path().string(),
+                   file.filename().string()),
+               SHARE_NOTICE_TIME);
+  }
+}
+
+void GameScreen::showNotice(std::shared_ptr<SmallMessage> message, double seconds) {
+  message->name = "SmallMessage";
+  message->mouseEnabled = message->mouseChildren = false;
+  Stage* stage = MvkCore::stage;
+  message->x = (stage->stageWidth() - message->width()) / 2 - x;
+  message->y = (stage->stageHeight() - message->height()) / 2 - y;
+  addChild(message);
+  std::weak_ptr<SmallMessage> weak = message;
+  FrameClock::main().later(
+      seconds,
+      [weak] {
+        if (auto m = weak.lock()) {
+          m->removeFromParent();
+          m->dispose();
+        }
+      },
+      this);
 }
 
 // ---- Pause, restart, next, home -------------------------------------------------------------

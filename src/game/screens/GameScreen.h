@@ -15,6 +15,7 @@ class MvkButton;
 class PausePopup;
 class Progression;
 class Score;
+class SmallMessage;
 
 // The screen on which one level is played: the board on its panel over a
 // blurred backdrop, the score against the objective, the level, the coins,
@@ -89,6 +90,8 @@ class GameScreen : public MvkScreen, public BoardHost {
   void buildPanelAndBackdrop();
   void openEndGamePopup();
   void refuseShuffle();
+  // A transient message centred on the device screen, removed after seconds.
+  void showNotice(std::shared_ptr<SmallMessage> message, double seconds);
   void playButtonSound();
   void saveProfile();
   void moveBackgroundOn();

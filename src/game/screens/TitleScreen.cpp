@@ -6,9 +6,11 @@
 #include "game/Registry.h"
 #include "game/Skin.h"
 #include "game/hud/DailyRewardPopup.h"
+#include "game/hud/DisplayCoins.h"
 #include "game/hud/ExitPopup.h"
 #include "game/hud/HelpPopup.h"
-#include "game/meta/MissionVO.h"
+#include "game/hud/OkPopup.h"
+#include "game/meta/LocalNotifications.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/fx/MvkEmitter.h"
@@ -124,15 +126,17 @@ void TitleScreen::startGiftSparkles() {
   addChild(sparkles_);
 }
 
-void TitleScreen::layoutCoins() {}
+void TitleScreen::layoutCoins() {
+  coins_ = DisplayCoins::create(Registry::player ? Registry::player->totalCoins : 0, 1.5, 32,
+                                0xFFFFFF, 150, 40);
+  addChild(coins_);
+  align(*coins_, RIGHT, TOP, 20, 10);
+}
 
 void TitleScreen::onPlay() {
   buttonSound();
-  auto& player = Registry::player;
-  int level = player ? player->lastUnlockedLevel : 0;
-  if (!Registry::csvLevels) Registry::loadLevels(Registry::readLevelTable());
-  MissionVO mission = MissionVO::forLevel(*Registry::csvLevels, level);
-  Screens::openGame(player && !player->hasSeenTuto, level, mission);
+  // The guided first game while the player has never begun it.
+  Screens::openCurrentLevel(true);
 }
 
 void TitleScreen::onThemes() {
@@ -164,7 +168,11 @@ void TitleScreen::handleExit() {
   }
 }
 
-void TitleScreen::launchRequestNotifPopup(const std::string& /*notifType*/) {}
+void TitleScreen::launchRequestNotifPopup(const std::string& /*notifType*/) {
+  addChild(OkPopup::create(
+      "", Locale::NOTIF_REQ_GIFT[Locale::lang], [] { LocalNotifications::requestAuthorisation(); },
+      22));
+}
 
 void TitleScreen::dispose() {
   for (auto* b : {&play_, &themes_, &help_, &gift_}) {
@@ -179,6 +187,11 @@ void TitleScreen::dispose() {
   exitPopup_ = nullptr;
   if (sparkles_) sparkles_->dispose();
   sparkles_ = nullptr;
+  if (coins_) {
+    coins_->removeFromParent();
+    coins_->dispose();
+  }
+  coins_ = nullptr;
   // Popups opened on the screen leave with it.
   while (numChildren() > 0) {
     NodePtr child = getChildAt(numChildren() - 1);

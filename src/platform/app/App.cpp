@@ -104,6 +104,13 @@ void App::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) stage_->pointerMove(e.motion.x, e.motion.y);
       break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+        double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        stage_->wheel(e.wheel.mouseX, e.wheel.mouseY, flip * e.wheel.preciseX,
+                      flip * e.wheel.preciseY);
+      }
+      break;
     case SDL_FINGERDOWN:
       stage_->pointerDown(e.tfinger.x * w, e.tfinger.y * h);
       break;

@@ -44,6 +44,13 @@ void Harness::drag(Point from, Point to, double seconds) {
   frames(1);
 }
 
+void Harness::wheel(Point ref, double dx, double dy) {
+  Point p = refToStage(ref);
+  stage().pointerMove(p.x, p.y);
+  stage().wheel(p.x, p.y, dx, dy);
+  frames(1);
+}
+
 bool Harness::tapNode(std::string_view name) {
   Node* node = find(name, true);
   if (!node) return false;
@@ -87,8 +94,18 @@ nlohmann::json describe(const Node& node) {
 }  // namespace
 
 Node* Harness::find(std::string_view name, bool visibleOnly) {
-  if (Node* shown = findIn(stage(), name, true)) return shown;
-  return visibleOnly ? nullptr : findIn(stage(), name, false);
+  // "a/b": the first b inside the first a, step by step.
+  Node* scope = &stage();
+  while (scope) {
+    size_t slash = name.find('/');
+    std::string_view step = name.substr(0, slash);
+    Node* found = findIn(*scope, step, true);
+    if (!found && !visibleOnly) found = findIn(*scope, step, false);
+    if (slash == std::string_view::npos) return found;
+    scope = found;
+    name.remove_prefix(slash + 1);
+  }
+  return nullptr;
 }
 
 nlohmann::json Harness::tree() { return describe(stage()); }

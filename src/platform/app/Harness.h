@@ -31,14 +31,17 @@ class Harness {
   void release(Point ref);
   void tap(Point ref);
   void drag(Point from, Point to, double seconds);
-  // Taps the centre of the first visible node of that name; false if none.
+  // The mouse wheel over a point: dx notches to the right, dy away from the user.
+  void wheel(Point ref, double dx, double dy);
+  // Taps the centre of the first visible node of that name (or path); false if none.
   bool tapNode(std::string_view name);
 
   void back() { app_.pressBack(); }
   void background() { app_.stage().setActive(false); }
   void foreground() { app_.stage().setActive(true); }
 
-  // The first node of that name on the stage (preferring a visible one), or null.
+  // The first node of that name on the stage (preferring a visible one), or
+  // null; "a/b" names the first b inside the first a.
   Node* find(std::string_view name, bool visibleOnly = false);
   static bool isShown(const Node& node);  // it and every node above it visible, on stage
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Splits a line into words; a double-quoted word may hold spaces, \" \\ and \n.
+// Splits a line into words; a double-quoted word may hold spaces, \" \\ and
+// \n (a line break, as in a two-line text).
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t k = 0;
   while (k < line.size()) {
@@ -25,7 +26,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
         char c = line[k++];
         if (c == '\\' && k < line.size()) {
           char e = line[k++];
-          w += e == 'n' ? '\n' : e;  // \n is a line break; \" and \\ stand for themselves
+          w += e == 'n' ? '\n' : e;
         } else if (c == '"') {
           closed = true;
           break;
@@ -154,6 +155,9 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     } else if (cmd == "drag") {
       if (!numbers(5, n) || n[4] < 0) return fail("drag X1 Y1 X2 Y2 SECONDS, found '" + line + "'");
       h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+    } else if (cmd == "wheel") {
+      if (!numbers(4, n)) return fail("wheel X Y DX DY, found '" + line + "'");
+      h.wheel({n[0], n[1]}, n[2], n[3]);
     } else if (cmd == "tapnode") {
       if (w.size() != 2) return fail("tapnode NAME, found '" + line + "'");
       if (!h.tapNode(w[1])) return fail("a visible node named " + w[1] + ", found none");

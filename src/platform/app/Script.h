@@ -8,7 +8,7 @@
 
 // Runs a QA script: one command a line, '#' starts a comment.
 //   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
-//   drag X1 Y1 X2 Y2 SECONDS | tapnode NAME | key back | background | foreground
+//   drag X1 Y1 X2 Y2 SECONDS | wheel X Y DX DY | tapnode NAME | key back | background | foreground
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"

@@ -10,6 +10,7 @@ enum class EventType {
   Release,  // goes up
   Move,     // moves (reported to the node under it, and on up to the stage)
   Click,    // press and release on the same node
+  Wheel,    // the mouse wheel turns over a node (bubbles like a press)
   Over,     // the pointer enters a node
   Out,      // leaves it
   AddedToStage,
@@ -31,6 +32,7 @@ struct Event {
   double stageX = 0, stageY = 0;  // pointer in stage pixels
   double localX = 0, localY = 0;  // pointer in currentTarget's coordinates
   int keyCode = 0;
+  double wheelX = 0, wheelY = 0;  // notches: x > 0 to the right, y > 0 away from the user
 
   void stopPropagation() { propagationStopped = true; }
   void stopImmediatePropagation() { propagationStopped = immediateStopped = true; }

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-void Stage::dispatchPointer(EventType type, Node* target, double px, double py) {
+void Stage::dispatchPointer(EventType type, Node* target, double px, double py, double wheelX,
+                            double wheelY) {
   if (!target) target = this;
   // The path is fixed before any listener runs, and kept alive through it.
   std::vector<NodePtr> path;
@@ -10,6 +11,7 @@ void Stage::dispatchPointer(EventType type, Node* target, double px, double py) 
   Event e{type};
   e.target = target;
   e.stageX = px, e.stageY = py;
+  e.wheelX = wheelX, e.wheelY = wheelY;
   for (auto& n : path) {
     n->dispatch(e);
     if (e.propagationStopped) break;
@@ -48,6 +50,11 @@ void Stage::pointerUp(double px, double py) {
   Node* common = pressed.get();
   while (common && !common->contains(keepTarget.get())) common = common->parent();
   if (common) dispatchPointer(EventType::Click, common, px, py);
+}
+
+void Stage::wheel(double px, double py, double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  dispatchPointer(EventType::Wheel, hitTest({px, py}), px, py, dx, dy);
 }
 
 bool Stage::keyEvent(EventType type, int keyCode) {

@@ -32,6 +32,8 @@ class Stage : public Node {
   void pointerMove(double px, double py);
   void pointerUp(double px, double py);
   bool pointerIsDown() const { return pointerDown_; }
+  // The wheel turned by (dx, dy) notches with the pointer at (px, py).
+  void wheel(double px, double py, double dx, double dy);
 
   // Returns true when a listener prevented the key's default action.
   bool keyDown(int keyCode) { return keyEvent(EventType::KeyDown, keyCode); }
@@ -45,7 +47,8 @@ class Stage : public Node {
 
  private:
   bool keyEvent(EventType type, int keyCode);
-  void dispatchPointer(EventType type, Node* target, double px, double py);
+  void dispatchPointer(EventType type, Node* target, double px, double py, double wheelX = 0,
+                       double wheelY = 0);
 
   Device device_;
   bool pointerDown_ = false;

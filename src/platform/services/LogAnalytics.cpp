@@ -2,7 +2,8 @@
 
 bool LogAnalytics::initialize(const AnalyticsConfig& config) {
   // The keys stay out of the file: a log is something people pass around.
-  log_.write("configure", {{"resourceCurrencies", config.resourceCurrencies},
+  log_.write("configure", {{"version", ONDRIX_VERSION},
+                           {"resourceCurrencies", config.resourceCurrencies},
                            {"resourceItemTypes", config.resourceItemTypes}});
   return log_.ok();
 }

@@ -6,7 +6,15 @@
 
 #include <set>
 
+#include "game/hud/DisplayCoins.h"
+#include "game/hud/OkPopup.h"
+#include "game/meta/LocalNotifications.h"
+#include "game/meta/VessaAds.h"
+#include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
+#include "platform/services/Services.h"
+#include "support/FakeAdService.h"
+#include "support/FakeNotificationService.h"
 #include "support/HubFixture.h"
 
 namespace {
@@ -14,10 +22,34 @@ namespace {
 constexpr int64_t SECOND = 1000;
 constexpr int64_t DAY = 86400 * SECOND;
 
+// The analytics service, recording the resource events.
+struct RecordingAnalytics : Analytics {
+  struct Resource {
+    int flow;
+    std::string currency;
+    double amount;
+    std::string itemType, itemId;
+  };
+  std::vector<Resource> resources;
+  bool initialize(const AnalyticsConfig&) override { return true; }
+  void addProgressionEvent(int, const std::string&) override {}
+  void addResourceEvent(int flow, const std::string& currency, double amount,
+                        const std::string& itemType, const std::string& itemId) override {
+    resources.push_back({flow, currency, amount, itemType, itemId});
+  }
+  void setRemoteConfigListener(RemoteConfigListener) override {}
+};
+
 struct GiftFixture : HubFixture {
+  ~GiftFixture() {
+    MvkCore::shutdown();
+    Registry::vessaAds = nullptr;
+    Services::reset();
+    LocalNotifications::resetForTests();
+  }
   std::shared_ptr<DailyRewardPopup> open() {
     if (!title()) openTitle();
-    auto p = std::make_shared<DailyRewardPopup>(nullptr);
+    auto p = std::make_shared<DailyRewardPopup>(title()->coins());
     title()->addChild(p);
     harness->frames(1);
     return p;
@@ -161,6 +193,7 @@ TEST(DailyRewardPopup, ClosedWhileTheGiftsSettleThePickStillPays) {
   int gained = hub.player().totalCoins;
   EXPECT_TRUE(gained == 10 || gained == 15 || gained == 20) << gained;
   EXPECT_EQ(hub.saved()["totalCoins"], gained);
+  EXPECT_EQ(hub.textOf("txtCoins"), std::to_string(gained));  // the title shows them
   hub.harness->wait(1);
   EXPECT_EQ(hub.player().totalCoins, gained);
   EXPECT_FALSE(DailyRewardPopup::isGiftDue());
@@ -175,6 +208,111 @@ TEST(DailyRewardPopup, TheWaitingPopupClosesByOkOrCross) {
     EXPECT_FALSE(hub.harness->find("DailyRewardPopup")) << closer;
     hub.harness->wait(2);  // no tick runs on the closed popup
     EXPECT_FALSE(hub.harness->find("DailyRewardPopup")) << closer;
+  }
+}
+
+TEST(DailyRewardPopup, TheCoinsFlyIntoTheTitlesCounterAndAreReported) {
+  GiftFixture hub;
+  auto analytics = std::make_shared<RecordingAnalytics>();
+  Services::analytics = analytics;
+  hub.player().totalCoins = 250;
+  hub.open();
+  EXPECT_EQ(hub.textOf("txtCoins"), "250");
+  // The title's counter is drawn above the popup and its veil.
+  auto title = hub.title();
+  EXPECT_EQ(title->getChildIndex(title->coins().get()), title->numChildren() - 1);
+  ASSERT_TRUE(hub.tap("gift2"));
+  hub.harness->wait(0.55);
+  int gained = hub.player().totalCoins - 250;
+  auto* shown = hub.harness->find("giftCoins2");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(hub.textOf("txtGiftCoins"), std::to_string(gained));
+  auto* gift = hub.harness->find("gift2");
+  EXPECT_DOUBLE_EQ(shown->x, gift->x + 30);
+  EXPECT_DOUBLE_EQ(shown->y, gift->y - 50);
+  ASSERT_EQ(analytics->resources.size(), 1u);
+  auto& e = analytics->resources[0];
+  EXPECT_EQ(e.flow, Analytics::Source);
+  EXPECT_EQ(e.currency, "coins");
+  EXPECT_EQ(e.amount, gained);
+  EXPECT_EQ(e.itemType, "dailyReward");
+  EXPECT_EQ(e.itemId, "dailyRewardFree");
+  // The counter counts up from the old total during its bounce.
+  hub.harness->wait(1.5);
+  EXPECT_EQ(hub.textOf("txtCoins"), std::to_string(250 + gained));
+  // No video: neither the second gift nor an OK is offered.
+  EXPECT_FALSE(hub.shown("btnRewarded"));
+  EXPECT_FALSE(hub.harness->find("btnOK"));
+}
+
+TEST(DailyRewardPopup, AVideoOpensASecondGift) {
+  GiftFixture hub;
+  auto analytics = std::make_shared<RecordingAnalytics>();
+  Services::analytics = analytics;
+  auto ads = std::make_shared<FakeAdService>();
+  Services::ads = ads;
+  Registry::vessaAds = std::make_shared<VessaAds>("and~app", "ios~app");
+  Registry::vessaAds->cacheRewarded();
+  ads->last().finishLoad();
+  auto popup = hub.open();
+  EXPECT_FALSE(hub.shown("btnRewarded"));  // hidden until a gift is picked
+  ASSERT_TRUE(hub.tap("gift0"));
+  hub.harness->wait(0.6);
+  ASSERT_TRUE(hub.shown("btnRewarded"));
+  ASSERT_TRUE(hub.tap("btnRewarded"));
+  EXPECT_FALSE(hub.shown("btnRewarded"));
+  EXPECT_EQ(ads->videos[0]->shows, 1);
+  ads->videos[0]->reward();
+  hub.harness->frames(1);
+  auto thanks = Registry::vessaAds->rewardPopup();
+  ASSERT_TRUE(thanks);
+  EXPECT_EQ(thanks->txtContent->text(), Locale::GIFT_UNLOCKED[0]);
+  EXPECT_FALSE(popup->hasWatchedRewarded());  // only once the thanks are confirmed
+  ASSERT_TRUE(hub.tap("btnOK"));
+  EXPECT_TRUE(popup->hasWatchedRewarded());
+  EXPECT_FALSE(hub.harness->find("gift0")->mouseEnabled);
+  EXPECT_TRUE(hub.harness->find("gift1")->mouseEnabled);
+
+  // Yet another video has loaded: after the second pick, OK closes.
+  ads->last().finishLoad();
+  int before = hub.player().totalCoins;
+  ASSERT_TRUE(hub.tap("gift1"));
+  hub.harness->wait(0.6);
+  EXPECT_GT(hub.player().totalCoins, before);
+  ASSERT_EQ(analytics->resources.size(), 2u);
+  EXPECT_EQ(analytics->resources[0].itemId, "dailyRewardFree");
+  EXPECT_EQ(analytics->resources[1].itemId, "dailyRewardRV");
+  EXPECT_FALSE(hub.shown("btnRewarded"));
+  ASSERT_TRUE(hub.shown("btnOK"));
+  ASSERT_TRUE(hub.tap("btnOK"));
+  EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
+}
+
+TEST(DailyRewardPopup, ClosingAsksForNotificationsOnlyWhileNeverAsked) {
+  struct Case {
+    NotificationStatus status;
+    bool asks;
+  };
+  for (auto c :
+       {Case{NotificationStatus::NotDetermined, true}, Case{NotificationStatus::Authorised, false},
+        Case{NotificationStatus::Denied, false}}) {
+    GiftFixture hub;
+    auto service = std::make_shared<FakeNotificationService>();
+    service->statusAnswer = c.status;
+    LocalNotifications::useService(service);
+    LocalNotifications::init();
+    hub.open();
+    ASSERT_TRUE(hub.tap("btnClose"));
+    EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
+    EXPECT_EQ(hub.shown("OkPopup"), c.asks);
+    if (!c.asks) continue;
+    auto* request = dynamic_cast<OkPopup*>(hub.harness->find("OkPopup"));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->txtContent->text(), Locale::NOTIF_REQ_GIFT[0]);
+    EXPECT_DOUBLE_EQ(request->txtContent->fontSize(), 22);
+    ASSERT_TRUE(hub.tap("btnOK"));
+    EXPECT_FALSE(hub.harness->find("OkPopup"));
+    EXPECT_EQ(service->permissionQuestions, 1);
   }
 }
 

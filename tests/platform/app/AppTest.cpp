@@ -68,6 +68,35 @@ TEST(App, WindowAndTouchEventsReachTheStage) {
   EXPECT_TRUE(h.app->quitRequested());
 }
 
+TEST(App, TheMouseWheelReachesTheNodeUnderThePointerAndBubbles) {
+  Headless h(400, 600, false);
+  auto panel = BitmapNode::create(solid(100, 100, 0xFF000000));
+  panel->x = 50, panel->y = 50;
+  h.stage().addChild(panel);
+  std::vector<std::string> log;
+  auto record = [&](const std::string& who) {
+    return [&log, who](Event& e) {
+      log.push_back(who + " " + (e.target ? e.target->typeName() : "none") + " " +
+                    std::to_string(e.wheelX) + "," + std::to_string(e.wheelY));
+    };
+  };
+  panel->on(EventType::Wheel, record("panel"));
+  h.stage().on(EventType::Wheel, record("stage"));
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.preciseY = -1.5f, wheel.wheel.preciseX = 0;
+  wheel.wheel.mouseX = 60, wheel.wheel.mouseY = 70;
+  h.app->handleEvent(wheel);
+  // A flipped wheel reports the other way round; over nothing only the stage hears it.
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  wheel.wheel.preciseX = 2, wheel.wheel.preciseY = 0;
+  wheel.wheel.mouseX = 300;
+  h.app->handleEvent(wheel);
+  EXPECT_EQ(log, (std::vector<std::string>{"panel Bitmap 0.000000,-1.500000",
+                                           "stage Bitmap 0.000000,-1.500000",
+                                           "stage Stage -2.000000,-0.000000"}));
+}
+
 TEST(App, FramesAdvanceTheClockThenTickThenDraw) {
   Headless h(480, 800, false);
   double seenAt = -1;

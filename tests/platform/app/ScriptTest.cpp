@@ -125,6 +125,35 @@ TEST(Script, DragMovesThePointerAndQuitStops) {
   EXPECT_TRUE(s.app->quitRequested());
 }
 
+TEST(Script, TheWheelAndNamesInsideNamedNodes) {
+  ScriptScene s;
+  auto list = Node::create();
+  list->name = "listColors";
+  auto item = BitmapNode::create(solid(40, 40, 0xFFFFFFFF));
+  item->name = "btnPlay";  // a second btnPlay, inside the list
+  item->x = 300, item->y = 300;
+  int inList = 0;
+  item->on(EventType::Click, [&](Event&) { ++inList; });
+  list->addChild(item);
+  s.stage().addChild(list);
+  std::vector<double> wheel;
+  s.stage().on(EventType::Wheel, [&](Event& e) {
+    wheel = {e.stageX, e.stageY, e.wheelX, e.wheelY};
+  });
+  std::string failure;
+  EXPECT_EQ(s.run("tapnode listColors/btnPlay\nexpect visible listColors/btnPlay\n"
+                  "wheel 10 20 0 -2\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(inList, 1);
+  EXPECT_EQ(s.clicks, 0);
+  EXPECT_EQ(wheel, (std::vector<double>{10, 20, 0, -2}));
+  EXPECT_EQ(s.run("expect visible panel/btnPlay\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:1: panel/btnPlay visible, found it absent");
+  EXPECT_EQ(s.run("wheel 1 2 3\n", failure), 1);
+}
+
 TEST(Script, CoordinatesAreReferencePoints) {
   ScriptScene s;
   s.harness->refToStage = [](Point p) { return Point{p.x * 2, p.y * 2 + 10}; };

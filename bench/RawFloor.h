@@ -1,0 +1,66 @@
+#pragma once
+
+// The floor of a frame: every quad our renderer drew, replayed as one raw
+// SDL_RenderCopyEx each (the extra passes of washes and multiplies count
+// as our overhead).
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/display/Node.h"
+#include "platform/render/Renderer.h"
+
+namespace rawfloor {
+
+// A quad as the screen shows it: its bitmap and where.
+struct Quad {
+  const Bitmap* bmp;
+  Matrix m;
+  double alpha;
+};
+
+inline void collect(const Node& n, const Matrix& parent, double alpha, std::vector<Quad>& out) {
+  if (!n.visible || alpha * n.alpha <= 0) return;
+  Matrix m = parent * n.localMatrix();
+  if (const Bitmap* b = n.contentBitmap()) out.push_back({b, m, alpha * n.alpha});
+  for (auto& c : n.children()) collect(*c, m, alpha * n.alpha, out);
+}
+
+// One recorded frame: the visible quads and how many the renderer drew.
+struct Frame {
+  std::vector<Quad> quads;
+  int drawn = 0;
+};
+
+inline Frame record(const Node& stage, int drawn) {
+  Frame f;
+  collect(stage, Matrix{}, 1, f.quads);
+  f.drawn = drawn;
+  return f;
+}
+
+// Replays a frame; returns the quads drawn.
+inline int replay(Renderer& r, const Frame& f) {
+  SDL_Renderer* sdl = r.sdl();
+  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+  SDL_RenderClear(sdl);
+  int quads = 0;
+  if (f.quads.empty()) return 0;
+  for (int k = 0; k < f.drawn; ++k) {
+    const Quad& q = f.quads[k % f.quads.size()];
+    SDL_Texture* tex = r.texture(*q.bmp);
+    if (!tex) continue;
+    double sx = std::hypot(q.m.a, q.m.b), sy = std::hypot(q.m.c, q.m.d);
+    SDL_FRect dst{float(q.m.tx), float(q.m.ty), float(q.bmp->width() * sx),
+                  float(q.bmp->height() * sy)};
+    SDL_FPoint pivot{0, 0};
+    SDL_SetTextureAlphaMod(tex, Uint8(q.alpha * 255));
+    SDL_RenderCopyExF(sdl, tex, nullptr, &dst, std::atan2(q.m.b, q.m.a) * 180 / M_PI, &pivot,
+                      SDL_FLIP_NONE);
+    ++quads;
+  }
+  return quads;
+}
+
+}  // namespace rawfloor
