@@ -14,6 +14,7 @@
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/screens/SandboxScreen.h"
+#include "game/screens/Screens.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/GameLaunch.h"
 #include "game/tools/UiGallery.h"
@@ -130,9 +131,11 @@ int main(int argc, char** argv) {
       // terms on the first run, then the title (or the level a tool asks for).
       auto application = std::make_shared<Main>();
       GameLaunch::addScriptFixtures();
-      if (options.level || options.tutorial) {
+      if (options.level || options.tutorial || options.skins) {
         application->firstScreen = [&options] {
-          if (options.tutorial)
+          if (options.skins)
+            Screens::openSkins();
+          else if (options.tutorial)
             GameLaunch::openTutorial();
           else
             GameLaunch::openLevel(*options.level);

@@ -4,19 +4,9 @@
 
 #include "game/Registry.h"
 #include "game/screens/GameScreen.h"
+#include "game/screens/SkinScreen.h"
 #include "game/screens/TitleScreen.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/core/MvkScreen.h"
-
-namespace {
-
-// A screen with nothing on it, under a name.
-class NamedScreen : public MvkScreen {
- public:
-  explicit NamedScreen(const char* screenName) { name = screenName; }
-};
-
-}  // namespace
 
 namespace Screens {
 
@@ -36,7 +26,6 @@ void openCurrentLevel(bool allowTutorial) {
   openGame(tutorial, level, MissionVO::forLevel(*Registry::csvLevels, level));
 }
 
-// Stands in for the skin shop until the shop lands; the shop replaces it.
-void openSkins() { MvkCore::switchToScreen(std::make_shared<NamedScreen>("skinScreen")); }
+void openSkins() { MvkCore::switchToScreen(std::make_shared<SkinScreen>()); }
 
 }  // namespace Screens

@@ -46,6 +46,7 @@ Plays Ondrix, the tile-merging puzzle.
   --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
   --scale S           the scale of the sheets, device pixels per point (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
+  --skins             opens the skin shop by itself, on the saved profile
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
@@ -118,7 +119,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--tutorial" || arg == "--help" || arg == "-h") {
+    if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--help" ||
+        arg == "-h") {
       if (inlineValue) {
         error = arg + " takes no value";
         return false;
@@ -127,6 +129,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
         o.headless = true;
       else if (arg == "--tutorial")
         o.tutorial = true;
+      else if (arg == "--skins")
+        o.skins = true;
       else
         o.help = true;
       continue;

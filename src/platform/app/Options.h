@@ -17,6 +17,7 @@ struct Options {
   std::string gallery, galleryUi;
   double galleryScale = 1;
   std::optional<int> sandbox;
+  bool skins = false;        // opens the skin shop by itself
   std::string analyticsLog;  // where analytics events are appended; empty: recorded nowhere
   std::string ads = "none";  // the ad service: "none" or "simulated"
   std::optional<int> level;  // the game screen for this level row, without the tutorial

@@ -199,10 +199,7 @@ void Renderer::drawNode(const Node& node, const State& parent) {
 void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
   double a = s.alpha * s.ct.alphaMultiplier;
   if (a <= 0 || bmp.width() == 0 || bmp.height() == 0) return;
-  if (s.clipped)
-    SDL_RenderSetClipRect(renderer_, &s.clip);
-  else
-    setClip(nullptr);
+  setClip(s.clipped ? &s.clip : nullptr);
   const ColorTransform& ct = s.ct;
   smoothing_ = s.smoothing;
   bool flat = ct.redMultiplier == 0 && ct.greenMultiplier == 0 && ct.blueMultiplier == 0;

@@ -179,10 +179,11 @@ TEST(TreeDump, DescribesEveryNodeInStagePixels) {
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   Options o;
   std::string error;
-  ASSERT_TRUE(Options::parse({"--size", "540x960", "--lang=fr-FR", "--seed", "7", "--headless",
-                              "--frames", "10", "--screenshot", "a.png", "--dump-tree", "t.json",
-                              "--save-dir", "/tmp/s", "--data-dir", "d", "--script", "s.txt"},
-                             o, error))
+  ASSERT_TRUE(
+      Options::parse({"--size", "540x960", "--lang=fr-FR", "--seed", "7", "--headless", "--frames",
+                      "10", "--screenshot", "a.png", "--dump-tree", "t.json", "--save-dir",
+                      "/tmp/s", "--data-dir", "d", "--script", "s.txt", "--skins"},
+                     o, error))
       << error;
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
@@ -190,6 +191,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(*o.frames, 10);
+  EXPECT_TRUE(o.skins);
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -199,7 +201,8 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
                  Case{{"--frames", "-1"}, "bad value '-1' for --frames"},
                  Case{{"--seed"}, "--seed needs a value"},
                  Case{{"--fly"}, "unknown option '--fly' (try --help)"},
-                 Case{{"--headless=yes"}, "--headless takes no value"}}) {
+                 Case{{"--headless=yes"}, "--headless takes no value"},
+                 Case{{"--skins=1"}, "--skins takes no value"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);

@@ -143,6 +143,23 @@ TEST(Renderer, ClipRectanglesNest) {
   EXPECT_TRUE(near(out->straightPixel(25, 15), 0xFF000000));
 }
 
+TEST(Renderer, AClipEndsWithItsNode) {
+  Scene s;
+  auto band = Node::create();
+  band->clipRect = Rect{0, 0, 100, 20};
+  band->addChild(BitmapNode::create(solid(100, 100, 0xFFFF0000)));
+  auto below = BitmapNode::create(solid(100, 50, 0xFF00FF00));  // a sibling drawn after it
+  below->y = 50;
+  s.root->addChild(band);
+  s.root->addChild(below);
+  for (int frame = 0; frame < 2; ++frame) {
+    auto out = s.draw();
+    EXPECT_TRUE(near(out->straightPixel(10, 10), 0xFFFF0000)) << frame;
+    EXPECT_TRUE(near(out->straightPixel(10, 30), 0xFF000000)) << frame;
+    EXPECT_TRUE(near(out->straightPixel(10, 70), 0xFF00FF00)) << frame;
+  }
+}
+
 TEST(Renderer, ChangedBitmapsAreUploadedAgain) {
   Scene s;
   auto bmp = solid(10, 10, 0xFFFF0000);
