@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/BuildConfig.h"
+#include "game/Registry.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/tools/ArtGallery.h"
 #include "game/tools/UiGallery.h"
@@ -18,6 +20,7 @@
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/config/RemoteConfigFile.h"
 #include "platform/random/Random.h"
 
 namespace {
@@ -62,6 +65,17 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  try {
+    BuildConfig::load();
+  } catch (const std::exception& e) {
+    return fail(e.what(), 3);  // the build's own file: a fault to fix, not to guess around
+  }
+  // The remote configuration, delivered once at start-up.
+  if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig)) {
+    Registry::applyRemotePrices([&](const std::string& key, const std::string& byDefault) {
+      return RemoteConfigFile::valueAsText(*remote, key, byDefault);
+    });
+  }
   if (!options.gallery.empty()) {
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
