@@ -113,9 +113,13 @@ void BM_BusiestMomentLogic(benchmark::State& state) {
   state.counters["per_frame_us"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// Each run builds and arms a board untimed (about half a second at 1080 ×
+// 1920) around a timed part of under a millisecond: left to itself the
+// library would repeat it hundreds of times. Twenty runs are 4000 frames.
 BENCHMARK(BM_BusiestMomentLogic)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 void BM_BusiestMomentFrame(benchmark::State& state) {
@@ -131,6 +135,7 @@ void BM_BusiestMomentFrame(benchmark::State& state) {
 BENCHMARK(BM_BusiestMomentFrame)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: the same frames recorded once, then every quad our renderer

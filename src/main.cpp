@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Main.h"
+#include "game/BuildConfig.h"
 #include "game/Registry.h"
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
+#include "game/meta/OutsideServices.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/tools/ArtGallery.h"
@@ -25,6 +27,7 @@
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/config/RemoteConfigFile.h"
 #include "platform/random/Random.h"
 #include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
@@ -77,6 +80,13 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  try {
+    BuildConfig::load();
+  } catch (const std::exception& e) {
+    return fail(e.what(), 3);  // the build's own file: a fault to fix, not to guess around
+  }
+  WebLinks::termsOfService = BuildConfig::TERMS_OF_SERVICE_URL;
+  WebLinks::privacyPolicy = BuildConfig::PRIVACY_POLICY_URL;
   if (!options.gallery.empty()) {
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
@@ -118,6 +128,10 @@ int main(int argc, char** argv) {
     if (auto screen = MvkCore::currentScreen) offset = {screen->x, screen->y};
     return Point{p.x * MvkCore::scale + offset.x, p.y * MvkCore::scale + offset.y};
   };
+
+  // The desktop's remote configuration, delivered once as the application starts.
+  if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig))
+    OutsideServices::applyRemoteConfig(RemoteConfig(*remote));
 
   // A headless run opens no browser.
   if (options.headless) WebLinks::browser = [](const std::string&) {};

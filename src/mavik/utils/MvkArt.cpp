@@ -80,14 +80,18 @@ BitmapPtr MvkArt::draw(const MvkArtSymbol& instance, double s, const OptColor& c
   if (w <= 0 || h <= 0) {
     throw std::logic_error("Art symbol draws nothing: " + instance.symbolName());
   }
-  auto bitmap = Bitmap::create(w, h);
-  bitmap->paint([&](cairo_t* cr) {
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-    cairo_scale(cr, s, s);
-    instance.drawFrame(cr);
-  });
-  if (ct) bitmap->applyColorTransform(*ct);
-  return bitmap;
+  // Drawn when first shown, and again should the pixels have been let go
+  // after the renderer took its copy: a symbol's every frame is asked for at
+  // once, few are on screen.
+  return Bitmap::createPainted(
+      w, h, [art = instance.art(), frame = instance.artFrame(), s, ct](Bitmap& bitmap) {
+        bitmap.paint([&](cairo_t* cr) {
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+          cairo_scale(cr, s, s);
+          art->draw(cr, frame);
+        });
+        if (ct) bitmap.applyColorTransform(*ct);
+      });
 }
 
 BitmapPtr MvkArt::getArtBitmap(const MvkArtClass& symbol, double scale, bool ignoreCaching,

@@ -47,19 +47,25 @@ App::~App() {
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void App::frame(double dt) {
+bool App::frame(double dt) {
   FrameClock::main().advance(dt);
   stage_->enterFrame();
-  if (!renderer_) return;
-  renderer_->renderFrame(*stage_);
-  if (window_) renderer_->present();
+  if (!renderer_) return false;
+  if (redrawEveryFrame) renderer_->invalidate();
+  // A frame that changes nothing on screen is neither drawn nor shown.
+  bool drawn = renderer_->renderFrame(*stage_);
+  if (drawn && window_) renderer_->present();
   ++frames_;
+  return drawn;
 }
 
 BitmapPtr App::screenshot() {
   if (!renderer_) return nullptr;
   // A window's back buffer is undefined after presenting: draw again to read it.
-  if (window_) renderer_->renderFrame(*stage_);
+  if (window_) {
+    renderer_->invalidate();
+    renderer_->renderFrame(*stage_);
+  }
   return renderer_->readOutput();
 }
 
@@ -80,12 +86,27 @@ void App::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       // On the desktop a minimised window, or one another window took the
       // keyboard from, is a game in the background.
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        stage_->setActive(false);
-      else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-               e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        stage_->setActive(true);
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          stage_->setActive(false);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          stage_->setActive(true);
+          if (renderer_) renderer_->invalidate();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          // What the window showed is gone or out of place: draw it again.
+          if (renderer_) renderer_->invalidate();
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       stage_->setActive(false);
@@ -150,10 +171,17 @@ void App::runWindowed() {
     // A stall (a dragged window, a debugger) does not fast-forward the game.
     double dt = std::min(double(now - last) / freq, 0.1);
     last = now;
-    if (stage_->active()) {
-      frame(dt);
-    } else {
+    if (!stage_->active()) {
       SDL_Delay(50);
+      continue;
+    }
+    bool shown = frame(dt);
+    // Without a presented frame nothing waits for the display: sleep out the
+    // rest of the frame, waking for input.
+    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+    if (!shown && spent < FRAME) {
+      int ms = static_cast<int>((FRAME - spent) * 1000);
+      if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     }
   }
 }

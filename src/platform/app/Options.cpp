@@ -37,6 +37,8 @@ Plays Ondrix, the tile-merging puzzle.
   --seed N            seeds the game's random source, so a run can be replayed
   --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
   --data-dir DIR      reads the game's files (levels, art, fonts, sounds) from DIR
+  --remote-config FILE  takes remote configuration values from FILE (default:
+                      remote-config.json in the save folder)
   --headless          no window and no sound; time advances in fixed 1/60 s frames
   --frames N          stops after N frames
   --script FILE       runs a QA script of inputs, waits and checks (see README)
@@ -73,6 +75,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
        }},
       {"--save-dir", [&](const std::string& v) { return !(o.saveDir = v).empty(); }},
       {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
+      {"--remote-config", [&](const std::string& v) { return !(o.remoteConfig = v).empty(); }},
       {"--frames",
        [&](const std::string& v) {
          if (!readInt(v, 0, 100000000, n)) return false;

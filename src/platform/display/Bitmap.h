@@ -13,9 +13,17 @@ typedef struct _cairo cairo_t;
 // CPU pixels, premultiplied ARGB32 in native byte order (the layout of a Cairo
 // ARGB32 image surface, stride = width × 4). The renderer uploads a texture
 // lazily and again whenever version() changes.
+//
+// A bitmap made with a painter (art drawn from vector data) makes its pixels
+// when they are first read, and may let them go again once a renderer holds
+// its own copy: they are painted afresh, identical, if read later. Writing to
+// such a bitmap makes its pixels its own for good.
 class Bitmap {
  public:
+  using Painter = std::function<void(Bitmap&)>;
+
   Bitmap(int width, int height, uint32_t premultipliedFill = 0);
+  Bitmap(int width, int height, Painter painter);
   ~Bitmap();
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
@@ -23,14 +31,18 @@ class Bitmap {
   static std::shared_ptr<Bitmap> create(int width, int height, uint32_t premultipliedFill = 0) {
     return std::make_shared<Bitmap>(width, height, premultipliedFill);
   }
+  // Pixels made by painter (on a transparent bitmap) when first read.
+  static std::shared_ptr<Bitmap> createPainted(int width, int height, Painter painter) {
+    return std::make_shared<Bitmap>(width, height, std::move(painter));
+  }
 
   int width() const { return width_; }
   int height() const { return height_; }
   uint64_t id() const { return id_; }
   uint64_t version() const { return version_; }
 
-  uint32_t* data() { return pixels_.data(); }
-  const uint32_t* data() const { return pixels_.data(); }
+  uint32_t* data();  // for writing: the pixels become the bitmap's own
+  const uint32_t* data() const;
   uint32_t pixel(int x, int y) const;  // 0 outside
   void setPixel(int x, int y, uint32_t premultiplied);
 
@@ -47,7 +59,17 @@ class Bitmap {
   void paint(const std::function<void(cairo_t*)>& draw);
 
   // Call after writing data() by hand.
-  void markChanged() { ++version_; }
+  void markChanged();
+
+  // Whether the CPU pixels are held now, and whether they can be let go
+  // (painted again when read).
+  bool holdsPixels() const { return !pixels_.empty(); }
+  bool canReleasePixels() const { return painter_ && !pixels_.empty(); }
+  // Lets the pixels go when they can be painted again; else does nothing.
+  // Const: what the bitmap shows does not change.
+  void releasePixels() const;
+  // Bytes of CPU pixels held by every bitmap alive (for memory figures).
+  static size_t pixelBytesHeld();
 
   // Writes a PNG file; false when the file cannot be written.
   bool writePng(const std::string& path) const;
@@ -61,10 +83,15 @@ class Bitmap {
   static uint32_t unpremultiply(uint32_t premultiplied);
 
  private:
+  void ensurePixels() const;
+  void own();  // before a write: pixels made, painter forgotten
+
   int width_, height_;
   uint64_t id_;
   uint64_t version_ = 1;
-  std::vector<uint32_t> pixels_;
+  mutable std::vector<uint32_t> pixels_;
+  std::shared_ptr<const Painter> painter_;
+  mutable bool painting_ = false;
 };
 
 using BitmapPtr = std::shared_ptr<Bitmap>;

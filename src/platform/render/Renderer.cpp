@@ -43,6 +43,8 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
 }
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* ownSurface) : renderer_(r), surface_(ownSurface) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   Bitmap::watchFreed(this, [this](uint64_t id) { dropTextures(id); });
 }
 
@@ -75,36 +77,108 @@ void Renderer::dropTextures(uint64_t id) {
   textures_.erase(it);
 }
 
+namespace {
+
+// One row of a texture variant from a bitmap's premultiplied pixels, or from
+// the straight texture already made (premultiplying it again is exact).
+void convertRow(const uint32_t* src, bool srcStraight, int variant, uint32_t* out, int n) {
+  enum { Straight, Silhouette, Premultiplied, Coverage };
+  switch (variant) {
+    case Straight:
+      for (int i = 0; i < n; ++i) out[i] = srcStraight ? src[i] : Bitmap::unpremultiply(src[i]);
+      break;
+    case Silhouette:
+      for (int i = 0; i < n; ++i) out[i] = (src[i] & 0xFF000000u) | 0x00FFFFFFu;
+      break;
+    case Premultiplied:
+      for (int i = 0; i < n; ++i) out[i] = srcStraight ? Bitmap::premultiply(src[i]) : src[i];
+      break;
+    default:
+      for (int i = 0; i < n; ++i) out[i] = (src[i] >> 24) * 0x01010101u;
+      break;
+  }
+}
+
+}  // namespace
+
 SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
   if (bmp.width() == 0 || bmp.height() == 0) return nullptr;
   Entry& e = textures_[bmp.id()];
   if (e.tex[v] && e.version[v] == bmp.version()) return e.tex[v];
   if (!e.tex[v]) {
-    e.tex[v] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+    // A software texture is CPU memory that can be written and read in place.
+    e.tex[v] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                  bmp.width(), bmp.height());
     if (!e.tex[v]) return nullptr;
   }
-  // SDL blends straight alpha; the bitmap keeps Cairo's premultiplied pixels.
-  size_t n = static_cast<size_t>(bmp.width()) * bmp.height();
-  const uint32_t* src = bmp.data();
-  const uint32_t* upload = src;
-  if (v != Premultiplied) {
-    scratch_.resize(n);
-    if (v == Straight) {
-      for (size_t i = 0; i < n; ++i) scratch_[i] = Bitmap::unpremultiply(src[i]);
-    } else if (v == Silhouette) {
-      for (size_t i = 0; i < n; ++i) scratch_[i] = (src[i] & 0xFF000000u) | 0x00FFFFFFu;
+  int w = bmp.width(), h = bmp.height();
+  // A bitmap that let its pixels go after its straight upload gets its other
+  // variants from that texture, rather than being painted again.
+  SDL_Texture* straight = e.tex[Straight];
+  bool fromStraight = software_ && v != Straight && !bmp.holdsPixels() && straight &&
+                      e.version[Straight] == bmp.version();
+  if (software_) {
+    void* dst = nullptr;
+    int dstPitch = 0;
+    if (SDL_LockTexture(e.tex[v], nullptr, &dst, &dstPitch) != 0) return nullptr;
+    const uint32_t* src = nullptr;
+    int srcPitch = w * 4;
+    void* locked = nullptr;
+    if (fromStraight && SDL_LockTexture(straight, nullptr, &locked, &srcPitch) == 0) {
+      src = static_cast<const uint32_t*>(locked);
     } else {
-      for (size_t i = 0; i < n; ++i) scratch_[i] = (src[i] >> 24) * 0x01010101u;
+      fromStraight = false;
+      src = bmp.data();
     }
-    upload = scratch_.data();
+    for (int y = 0; y < h; ++y)
+      convertRow(
+          reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(src) +
+                                            static_cast<size_t>(y) * srcPitch),
+          fromStraight, v,
+          reinterpret_cast<uint32_t*>(static_cast<char*>(dst) + static_cast<size_t>(y) * dstPitch),
+          w);
+    if (locked) SDL_UnlockTexture(straight);
+    SDL_UnlockTexture(e.tex[v]);
+  } else if (v == Premultiplied) {
+    SDL_UpdateTexture(e.tex[v], nullptr, bmp.data(), w * 4);
+  } else {
+    // SDL blends straight alpha; the bitmap keeps Cairo's premultiplied
+    // pixels. Converted a band at a time, so no second full-size copy exists.
+    const uint32_t* src = bmp.data();
+    int rows = std::max(1, 16384 / w);
+    scratch_.resize(static_cast<size_t>(rows) * w);
+    for (int y = 0; y < h; y += rows) {
+      int n = std::min(rows, h - y);
+      for (int r = 0; r < n; ++r)
+        convertRow(src + static_cast<size_t>(y + r) * w, false, v,
+                   scratch_.data() + static_cast<size_t>(r) * w, w);
+      SDL_Rect band{0, y, w, n};
+      SDL_UpdateTexture(e.tex[v], &band, scratch_.data(), w * 4);
+    }
   }
-  SDL_UpdateTexture(e.tex[v], nullptr, upload, bmp.width() * 4);
   e.version[v] = bmp.version();
+  // The texture now holds the picture: pixels that can be painted again go.
+  bmp.releasePixels();
   return e.tex[v];
 }
 
-void Renderer::renderFrame(Node& root, uint32_t clearRgb) {
+bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
+  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
+          {},
+          1,
+          false,
+          true,
+          {0, 0, outputWidth(), outputHeight()},
+          false};
+  nextOps_.clear();
+  collect(root, s, nextOps_);
+  // Nothing on screen changed: the picture already shown is the one this
+  // frame would draw, bitmap versions included.
+  if (!stale_ && clearRgb == shownClear_ && nextOps_ == shownOps_) {
+    quads_ = 0;
+    return false;
+  }
   quads_ = 0;
   SDL_SetRenderTarget(renderer_, nullptr);
   clipKnown_ = false;  // each target has its own clip
@@ -113,15 +187,12 @@ void Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   SDL_SetRenderDrawColor(renderer_, (clearRgb >> 16) & 0xFF, (clearRgb >> 8) & 0xFF,
                          clearRgb & 0xFF, 0xFF);
   SDL_RenderClear(renderer_);
-  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
-          {},
-          1,
-          false,
-          true,
-          {0, 0, outputWidth(), outputHeight()},
-          false};
-  drawNode(root, s);
+  drawOps(nextOps_);
   setClip(nullptr);
+  shownOps_.swap(nextOps_);
+  shownClear_ = clearRgb;
+  stale_ = false;
+  return true;
 }
 
 void Renderer::present() { SDL_RenderPresent(renderer_); }
@@ -139,6 +210,7 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   SDL_Texture* rt = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                       target.width(), target.height());
   if (!rt) return;
+  bool hadBase = textures_.count(target.id()) && textures_[target.id()].tex[Premultiplied];
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, rt);
   clipKnown_ = false;
@@ -154,8 +226,10 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   // As the node exists on its own: m replaces its transform, and its own
   // alpha, colour transform, blend mode and visibility do not apply.
   State s{m, {}, 1, false, smoothing, {0, 0, target.width(), target.height()}, false};
-  if (const Bitmap* bmp = node.contentBitmap()) drawBitmap(*bmp, s);
-  for (auto& c : node.children()) drawNode(*c, s);
+  std::vector<Op> ops;
+  if (const Bitmap* bmp = node.contentBitmap()) ops.push_back({bmp, bmp->id(), bmp->version(), s});
+  for (auto& c : node.children()) collect(*c, s, ops);
+  drawOps(ops);
   setClip(nullptr);
   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, target.data(),
                        target.width() * 4);
@@ -163,6 +237,16 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   SDL_SetRenderTarget(renderer_, previous);
   clipKnown_ = false;
   SDL_DestroyTexture(rt);
+  // The base copy served this drawing only: the target keeps its own pixels.
+  if (!hadBase) dropTexture(target.id(), Premultiplied);
+}
+
+void Renderer::dropTexture(uint64_t id, Variant v) {
+  auto it = textures_.find(id);
+  if (it == textures_.end() || !it->second.tex[v]) return;
+  SDL_DestroyTexture(it->second.tex[v]);
+  it->second.tex[v] = nullptr;
+  it->second.version[v] = 0;
 }
 
 void Renderer::setClip(const SDL_Rect* clip) {
@@ -175,7 +259,7 @@ void Renderer::setClip(const SDL_Rect* clip) {
   clipKnown_ = true;
 }
 
-void Renderer::drawNode(const Node& node, const State& parent) {
+void Renderer::collect(const Node& node, const State& parent, std::vector<Op>& out) {
   if (!node.visible) return;
   State s = parent;
   s.m = parent.m * node.localMatrix();
@@ -191,9 +275,13 @@ void Renderer::drawNode(const Node& node, const State& parent) {
   }
   if (const Bitmap* bmp = node.contentBitmap()) {
     s.smoothing = node.smoothing();
-    drawBitmap(*bmp, s);
+    out.push_back({bmp, bmp->id(), bmp->version(), s});
   }
-  for (auto& c : node.children()) drawNode(*c, s);
+  for (auto& c : node.children()) collect(*c, s, out);
+}
+
+void Renderer::drawOps(const std::vector<Op>& ops) {
+  for (const Op& op : ops) drawBitmap(*op.bmp, op.s);
 }
 
 void Renderer::drawBitmap(const Bitmap& bmp, const State& s) {
@@ -248,8 +336,13 @@ void Renderer::drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SD
     SDL_FRect dst{static_cast<float>(m.tx), static_cast<float>(m.ty), dw, dh};
     if (dw < 0) dst.x += dw, dst.w = -dw, flip |= SDL_FLIP_HORIZONTAL;
     if (dh < 0) dst.y += dh, dst.h = -dh, flip |= SDL_FLIP_VERTICAL;
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    // Unflipped, a plain copy: the software renderer's copy-with-flip path
+    // makes scratch surfaces of the whole quad on every draw.
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    else
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr,
+                        static_cast<SDL_RendererFlip>(flip));
     return;
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);

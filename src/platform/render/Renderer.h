@@ -30,8 +30,14 @@ class Renderer {
   int outputHeight() const;
 
   // Clears to an opaque colour and draws the tree rooted at root (its own
-  // transform included).
-  void renderFrame(Node& root, uint32_t clearRgb = 0x000000);
+  // transform included). When what it would draw is exactly what the last
+  // frame drew (the same bitmaps at the same versions, placed, tinted and
+  // clipped alike), the output already shows it: nothing is drawn and it
+  // returns false.
+  bool renderFrame(Node& root, uint32_t clearRgb = 0x000000);
+  // The output no longer shows the last frame (a window exposed, resized or
+  // restored): the next renderFrame draws.
+  void invalidate() { stale_ = true; }
   void present();
   // The pixels last drawn to the output.
   BitmapPtr readOutput();
@@ -60,11 +66,27 @@ class Renderer {
     bool smoothing;
     SDL_Rect clip;
     bool clipped;
+    bool operator==(const State& o) const {
+      return m.a == o.m.a && m.b == o.m.b && m.c == o.m.c && m.d == o.m.d && m.tx == o.m.tx &&
+             m.ty == o.m.ty && ct == o.ct && alpha == o.alpha && multiply == o.multiply &&
+             smoothing == o.smoothing && clipped == o.clipped &&
+             (!clipped || SDL_RectEquals(&clip, &o.clip));
+    }
+  };
+  // One bitmap to draw. Ids are never reused, so an op of a freed bitmap
+  // never equals one of a new bitmap; the pointer is only read while drawing.
+  struct Op {
+    const Bitmap* bmp;
+    uint64_t id, version;
+    State s;
+    bool operator==(const Op& o) const { return id == o.id && version == o.version && s == o.s; }
   };
 
   Renderer(SDL_Renderer* r, SDL_Surface* ownSurface);
   SDL_Texture* textureOf(const Bitmap& bmp, Variant v);
-  void drawNode(const Node& node, const State& parent);
+  void collect(const Node& node, const State& parent, std::vector<Op>& out);
+  void drawOps(const std::vector<Op>& ops);
+  void dropTexture(uint64_t bitmapId, Variant v);
   void drawBitmap(const Bitmap& bmp, const State& s);
   void drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,
                 SDL_BlendMode blend);
@@ -72,10 +94,14 @@ class Renderer {
   void setClip(const SDL_Rect* clip);
 
   SDL_Renderer* renderer_;
-  SDL_Surface* surface_;  // owned when software
+  SDL_Surface* surface_;   // owned when software
+  bool software_ = false;  // textures are CPU surfaces, readable in place
   std::unordered_map<uint64_t, Entry> textures_;
-  std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> scratch_;  // one band of an upload
   int quads_ = 0;
+  std::vector<Op> shownOps_, nextOps_;  // what the output shows; what this frame would draw
+  uint32_t shownClear_ = 0;
+  bool stale_ = true;
   bool smoothing_ = true;
   bool clipKnown_ = false, clipped_ = false;
   SDL_Rect clip_{};

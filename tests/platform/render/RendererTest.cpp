@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -220,6 +223,113 @@ TEST(Bitmap, PixelOperations) {
   std::string path = std::string(ONDRIX_TEST_TMP) + "/bitmap.png";
   EXPECT_TRUE(c->writePng(path));
   EXPECT_FALSE(c->writePng("/nonexistent-folder/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with soft edges and half-transparent parts, painted on demand.
+BitmapPtr paintedSoft(int& paintings) {
+  return Bitmap::createPainted(20, 20, [&paintings](Bitmap& b) {
+    ++paintings;
+    b.paint([](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0.9, 0.3, 0.1, 0.7);
+      cairo_arc(cr, 10, 10, 8.5, 0, 6.3);
+      cairo_fill(cr);
+    });
+  });
+}
+
+TEST(Renderer, LetsPaintedPixelsGoAndDrawsEveryVariantAlikeFromItsTexture) {
+  // The same picture as an ordinary bitmap, drawn beside it in each way the
+  // renderer knows: plain, washed by an offset, multiplied, multiplied by a wash.
+  int paintings = 0;
+  auto painted = paintedSoft(paintings);
+  auto plain = Bitmap::create(20, 20);
+  const Bitmap& reader = *painted;
+  std::copy(reader.data(), reader.data() + 400, plain->data());
+  plain->markChanged();
+  painted->releasePixels();
+  paintings = 0;
+
+  struct Look {
+    const char* what;
+    ColorTransform ct;
+    BlendMode blend;
+  };
+  ColorTransform offset;
+  offset.redOffset = 120;
+  for (auto look :
+       {Look{"plain", {}, BlendMode::Normal}, Look{"offset", offset, BlendMode::Normal},
+        Look{"multiply", {}, BlendMode::Multiply},
+        Look{"multiplied wash", ColorTransform::fromColor(0x3366CC), BlendMode::Multiply}}) {
+    Scene s;
+    auto under = BitmapNode::create(solid(100, 100, 0xFF80C040));
+    s.root->addChild(under);
+    for (auto [bmp, x] : {std::pair{painted, 10.0}, std::pair{plain, 50.0}}) {
+      auto node = BitmapNode::create(bmp);
+      node->x = x;
+      node->colorTransform = look.ct;
+      node->blendMode = look.blend;
+      s.root->addChild(node);
+    }
+    auto out = s.draw();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(out->pixel(10 + x, y), out->pixel(50 + x, y))
+            << look.what << " " << x << "," << y;
+    EXPECT_FALSE(painted->holdsPixels()) << look.what;  // the texture holds the picture
+    EXPECT_TRUE(plain->holdsPixels()) << look.what;     // an ordinary bitmap keeps its own
+  }
+  // One painting per renderer's straight texture; the other variants came from it.
+  EXPECT_EQ(paintings, 4);
+}
+
+TEST(Renderer, AFrameThatChangesNothingIsNotDrawn) {
+  struct Change {
+    const char* what;
+    void (*apply)(Node& root, BitmapNode& a, BitmapNode& b);
+  };
+  const Change changes[] = {
+      {"x", [](Node&, BitmapNode& a, BitmapNode&) { a.x += 0.5; }},
+      {"scale", [](Node&, BitmapNode& a, BitmapNode&) { a.scaleY = 1.5; }},
+      {"rotation", [](Node&, BitmapNode& a, BitmapNode&) { a.rotation = 3; }},
+      {"alpha", [](Node&, BitmapNode& a, BitmapNode&) { a.alpha = 0.9; }},
+      {"hidden", [](Node&, BitmapNode& a, BitmapNode&) { a.visible = false; }},
+      {"parent moved", [](Node& root, BitmapNode&, BitmapNode&) { root.y = 1; }},
+      {"colour", [](Node&, BitmapNode& a, BitmapNode&) { a.colorTransform.redOffset = 9; }},
+      {"blend", [](Node&, BitmapNode& a, BitmapNode&) { a.blendMode = BlendMode::Multiply; }},
+      {"clip",
+       [](Node& root, BitmapNode&, BitmapNode&) {
+         root.clipRect = Rect{0, 0, 50, 50};
+       }},
+      {"smoothing", [](Node&, BitmapNode& a, BitmapNode&) { a.smooth = false; }},
+      {"pixels", [](Node&, BitmapNode& a, BitmapNode&) { a.bitmap->setPixel(1, 1, 0xFFFFFFFF); }},
+      {"another bitmap",
+       [](Node&, BitmapNode& a, BitmapNode&) { a.bitmap = solid(10, 10, 0xFFFF0000); }},
+      {"order", [](Node& root, BitmapNode& a, BitmapNode&) { root.setChildIndex(&a, 1); }},
+      {"removed", [](Node& root, BitmapNode&, BitmapNode& b) { root.removeChild(&b); }},
+      {"added", [](Node& root, BitmapNode&, BitmapNode&) {
+         root.addChild(BitmapNode::create(solid(3, 3, 0xFF00FF00)));
+       }}};
+  for (const Change& c : changes) {
+    Scene s;
+    auto a = BitmapNode::create(solid(10, 10, 0xFFFF0000));
+    auto b = BitmapNode::create(solid(10, 10, 0xFF0000FF));
+    b->x = 5;
+    s.root->addChild(a);
+    s.root->addChild(b);
+    EXPECT_TRUE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_FALSE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_EQ(s.r->quadsDrawn(), 0) << c.what;
+    c.apply(*s.root, *a, *b);
+    EXPECT_TRUE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_FALSE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_TRUE(s.r->renderFrame(*s.root, 0x102030)) << c.what;  // another clear colour
+    s.r->invalidate();
+    EXPECT_TRUE(s.r->renderFrame(*s.root, 0x102030)) << c.what;
+  }
 }
 
 }  // namespace
