@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "game/Assets.h"
 #include "game/BuildConfig.h"
 #include "game/Registry.h"
 #include "game/WebLinks.h"
@@ -24,6 +25,7 @@
 #include "mavik/meta/MvkAdOverlay.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
+#include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
@@ -62,6 +64,10 @@ int fail(const std::string& message, int status) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
+namespace {
+int run(const Options& options, EntryGuard& guard);
+}  // namespace
+
 int main(int argc, char** argv) {
   Options options;
   std::string error;
@@ -71,6 +77,14 @@ int main(int argc, char** argv) {
     std::fputs(Options::usage().c_str(), stdout);
     return 0;
   }
+  EntryGuard guard;
+  return guard.run([&] { return run(options, guard); });
+}
+
+namespace {
+
+int run(const Options& options, EntryGuard& guard) {
+  std::string error;
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -80,6 +94,8 @@ int main(int argc, char** argv) {
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  guard.doing("reading the fonts");
+  Assets::requireFonts();
   try {
     BuildConfig::load();
   } catch (const std::exception& e) {
@@ -88,16 +104,19 @@ int main(int argc, char** argv) {
   WebLinks::termsOfService = BuildConfig::TERMS_OF_SERVICE_URL;
   WebLinks::privacyPolicy = BuildConfig::PRIVACY_POLICY_URL;
   if (!options.gallery.empty()) {
+    guard.doing("drawing the art sheet " + options.gallery);
     if (!writeArtGallery(options.gallery, options.galleryScale))
       return fail("cannot write " + options.gallery, 3);
     return 0;
   }
   if (!options.galleryUi.empty()) {
+    guard.doing("drawing the toolkit sheet " + options.galleryUi);
     if (!writeUiGallery(options.galleryUi, options.galleryScale))
       return fail("cannot write " + options.galleryUi, 3);
     return 0;
   }
 
+  guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
   config.device.screenWidth = options.width;
@@ -121,6 +140,10 @@ int main(int argc, char** argv) {
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")
     Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
+  // The screens go before the runtime does, also when a step throws.
+  struct ScreensShutDown {
+    ~ScreensShutDown() { MvkCore::shutdown(); }
+  } screensShutDown;
 
   Harness harness(app);
   harness.refToStage = [](Point p) {
@@ -137,12 +160,14 @@ int main(int argc, char** argv) {
   if (options.headless) WebLinks::browser = [](const std::string&) {};
   try {
     if (options.sandbox) {
+      guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
       // The board alone, with its own keys: no profile, no start-up.
       app.stage().addChild(std::make_shared<MvkCore>(480, 800));
       MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
     } else {
       // The application: its attachment is the whole start-up, and opens the
       // terms on the first run, then the title (or the level a tool asks for).
+      guard.doing("starting the game");
       auto application = std::make_shared<Main>();
       GameLaunch::addScriptFixtures();
       if (options.level || options.tutorial || options.skins) {
@@ -163,8 +188,10 @@ int main(int argc, char** argv) {
     return fail(e.what(), 3);
   }
 
+  guard.doing("running the game");
   int status = 0;
   if (!options.script.empty()) {
+    guard.doing("running the script " + options.script);
     status = Script::run(harness, options.script, error);
     if (status != 0) std::fprintf(stderr, "%s\n", error.c_str());
   } else if (options.frames) {
@@ -185,3 +212,5 @@ int main(int argc, char** argv) {
   LocalNotifications::useService(nullptr);
   return status;
 }
+
+}  // namespace

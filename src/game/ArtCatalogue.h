@@ -17,8 +17,17 @@ class ArtCatalogue {
     std::string role;
   };
 
-  // The catalogue as carried; throws std::runtime_error when it cannot be read.
+  // The catalogue as carried; throws std::runtime_error naming the file
+  // when it cannot be read or is damaged.
   static const std::vector<Entry>& entries();
+  // A catalogue's text: a regular file of at most MAX_BYTES listing at most
+  // MAX_SYMBOLS symbols, each with a plain name, whole frames up to
+  // MAX_FRAMES and a size up to MAX_SIZE points.
+  static std::vector<Entry> parse(const std::string& text, const std::string& file);
+  static constexpr size_t MAX_BYTES = 1u << 20;
+  static constexpr size_t MAX_SYMBOLS = 1000;
+  static constexpr int MAX_FRAMES = 1000;
+  static constexpr double MAX_SIZE = 100000;
   static const Entry* find(const std::string& name);
 
   // What the code relies on: each symbol it asks for and the least number of

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/DataDir.h"
+#include "platform/text/FontLibrary.h"
 
 const Assets::CueClip Assets::CUES[19] = {
     {"sndBGM", "SndBGM2"},
@@ -25,6 +26,15 @@ const Assets::CueClip Assets::CUES[19] = {
     {"sndCoinsLong", "SndCoinsLong"},
     {"sndRefused", "SndRefused"},  // a press the game turns down (the shuffle without coins)
 };
+
+const Assets::FontFile Assets::FONTS[2] = {
+    {"_Heavitas", "fonts/Heavitas.otf"},
+    {"_Station", "fonts/Station.otf"},
+};
+
+void Assets::requireFonts() {
+  for (const FontFile& f : FONTS) FontLibrary::carried().require(f.family, DataDir::path(f.file));
+}
 
 SoundGroup& Assets::sfxGroup() {
   static std::unique_ptr<SoundGroup> group;

@@ -19,4 +19,14 @@ class Assets {
     const char* clip;
   };
   static const CueClip CUES[19];
+
+  // The fonts the game's texts use, by family, and the files that carry them.
+  struct FontFile {
+    const char* family;
+    const char* file;  // in the data folder
+  };
+  static const FontFile FONTS[2];
+  // Throws std::runtime_error naming the font file that is missing, not a
+  // font or not a regular file: the game does not run in a stranger's font.
+  static void requireFonts();
 };

@@ -1,8 +1,6 @@
 #include "game/Registry.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "game/meta/MissionVO.h"
@@ -11,6 +9,7 @@
 #include "mavik/save/MvkSave.h"
 #include "mavik/utils/MvkU.h"
 #include "platform/DataDir.h"
+#include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
 
 void Registry::loadLocalSave() {
@@ -32,12 +31,10 @@ void Registry::loadLocalSave() {
 }
 
 std::string Registry::readLevelTable() {
-  std::string path = DataDir::path("levels.tsv");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw std::runtime_error("levels.tsv: can not read " + path);
-  return text.str();
+  std::string path = DataDir::path("levels.tsv"), text, error;
+  if (!RegularFile::read(path, MissionVO::MAX_TABLE_BYTES, text, error))
+    throw std::runtime_error(excerpt(path, 200) + ": the level table " + error);
+  return text;
 }
 
 void Registry::loadLevels(const std::string& text, const std::string& source) {

@@ -14,6 +14,47 @@
 
 namespace {
 
+// A tampered catalogue is named with the symbol and key at fault; nothing
+// of the wrong type is taken as it comes.
+TEST(ArtCatalogue, DamagedCataloguesSayWhatIsWrong) {
+  struct Case {
+    std::string text, error;
+  };
+  const std::string at = "c.json: the art catalogue is damaged: ";
+  for (auto c : {
+           Case{"{", "it is not JSON"},
+           Case{"[]", "it has no list \"symbols\""},
+           Case{"{\"symbols\": {}}", "it has no list \"symbols\""},
+           Case{"{\"symbols\": [3]}", "symbol 1 is not an object"},
+           Case{"{\"symbols\": [{\"name\": 5}]}", "symbol 1: \"name\" is not a text"},
+           Case{"{\"symbols\": [{\"frames\": 1}]}", "symbol 1: \"name\" is not a text"},
+           Case{"{\"symbols\": [{\"name\": \"../x\"}]}",
+                "symbol 1 (../x): the name is no symbol name"},
+           Case{"{\"symbols\": [{\"name\": \"A\", \"frames\": \"2\"}]}",
+                "symbol 1 (A): \"frames\" is not a number from 0 to 1000"},
+           Case{"{\"symbols\": [{\"name\": \"A\", \"frames\": 1e12}]}",
+                "symbol 1 (A): \"frames\" is not a number from 0 to 1000"},
+           Case{"{\"symbols\": [{\"name\": \"A\", \"frames\": 1.5}]}",
+                "symbol 1 (A): \"frames\" is not whole"},
+           Case{"{\"symbols\": [{\"name\": \"A\", \"width\": -1}]}",
+                "symbol 1 (A): \"width\" is not a number from 0 to 100000"},
+           Case{"{\"symbols\": [{\"name\": \"A\", \"role\": []}]}",
+                "symbol 1 (A): \"role\" is not a text"},
+       }) {
+    try {
+      ArtCatalogue::parse(c.text, "c.json");
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), at + c.error) << c.text;
+    }
+  }
+  auto good = ArtCatalogue::parse(
+      "{\"symbols\": [{\"name\": \"A\", \"frames\": 2, \"width\": 10, \"height\": 4}]}", "c.json");
+  ASSERT_EQ(good.size(), 1u);
+  EXPECT_EQ(good[0].frames, 2);
+  EXPECT_EQ(good[0].width, 10);
+}
+
 TEST(ArtCatalogue, EverySymbolTheGameAsksForIsThereWithItsFrames) {
   for (const auto& need : ArtCatalogue::needs()) {
     const auto* entry = ArtCatalogue::find(need.name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -251,17 +252,80 @@ TEST(Registry, ALevelTableWithCrLfLoadsTheSame) {
   Registry::resetForTests();
 }
 
-TEST(Registry, AMissingLevelTableIsAClearError) {
+TEST(Registry, AnUnreadableLevelTableIsAClearError) {
   SaveTestDir dir;
   std::string root = DataDir::root();
   DataDir::setRoot(dir.path);
-  try {
-    Registry::readLevelTable();
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "levels.tsv: can not read " + dir.file("levels.tsv"));
-  }
+  std::string file = dir.file("levels.tsv");
+  auto readError = [] {
+    try {
+      Registry::readLevelTable();
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(readError(), file + ": the level table no such file");
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(readError(), file + ": the level table is a folder, not a file");
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // no writer: reading must not wait
+  EXPECT_EQ(readError(), file + ": the level table is a FIFO, not a file");
+  std::filesystem::remove(file);
+  SaveTestDir::write(file, std::string(MissionVO::MAX_TABLE_BYTES + 1, '1'));
+  EXPECT_EQ(readError(), file + ": the level table is larger than 1 MB, the most it may hold");
   DataDir::setRoot(root);
+}
+
+// A row the layout can not show or whose numbers are out of range stops the
+// start with its line and level named.
+TEST(Registry, LevelRowsAreBoundedAndTypeChecked) {
+  std::string good = levelText();
+  const std::string level3 = "3\t\t20\t1,1,1,1_1,1,1,1_0,2,2,0_1,1,1,1_1,1,1,1\t\t2\t\t";
+  ASSERT_NE(good.find(level3), std::string::npos);
+  auto with = [&](const std::string& row) {
+    std::string t = good;
+    return t.replace(t.find(level3), level3.size(), row);
+  };
+  const std::string at = "levels.tsv: line 5 (LEVEL 3): ";
+  struct Case {
+    std::string row, error;
+  };
+  std::string wide = "1";
+  for (int k = 0; k < 999; ++k) wide += ",1";
+  for (auto c : {
+           Case{"3\t\t20\t1,1,1,1_1,1,1_1,1,1,1\t\t2\t\t",
+                "the map's row 2 has 3 cells, its first row 4 (rows must be equally long)"},
+           Case{"3\t\t20\t1,1,1,1_1,1,1,1,1\t\t2\t\t",
+                "the map's row 2 has 5 cells, its first row 4 (rows must be equally long)"},
+           Case{"3\t\t20\t1,1,1,1,1,1,1_1,1,1,1,1,1,1\t\t2\t\t",
+                "the map has 7 columns, more than 6"},
+           Case{"3\t\t20\t1_1_1_1_1_1_1\t\t2\t\t", "the map has more than 6 rows"},
+           Case{"3\t\t20\t" + wide + "\t\t2\t\t", "the map has 1999 characters, more than 256"},
+           Case{"3\t\t20\t1,-1,1\t\t2\t\t",
+                "the map's row 1 holds '-1', no cell code (0 a hole, 1 an empty cell, 2 a star, 3 "
+                "to 10 a value)"},
+           Case{"3\t\t20\t1,x\t\t2\t\t",
+                "the map's row 1 holds 'x', no cell code (0 a hole, 1 an empty cell, 2 a star, 3 "
+                "to 10 a value)"},
+           Case{"3\t\t20\t1,1_1e9,1\t\t2\t\t",
+                "the map's row 2 holds '1e9', no cell code (0 a hole, 1 an empty cell, 2 a star, 3 "
+                "to 10 a value)"},
+           Case{"3\t\t20\t1,11\t\t2\t\t",
+                "the map's row 1 holds '11', no cell code (0 a hole, 1 an empty cell, 2 a star, 3 "
+                "to 10 a value)"},
+           Case{"3\t\t-5\t1,1\t\t2\t\t", "MOVES is not a whole number from 0 to 1000000"},
+           Case{"3\tsoon\t20\t1,1\t\t2\t\t", "CHRONO is not a whole number from 0 to 1000000"},
+           Case{"3\t\t20\t1,1\t\t1e20\t\t", "DIFFICULTY is not a whole number from -10 to 100"},
+           Case{"3\t\t20\t1,1\t\t2.5\t\t", "DIFFICULTY is not a whole number from -10 to 100"},
+           Case{"3\t\t20\t1,1\t\t-11\t\t", "DIFFICULTY is not a whole number from -10 to 100"},
+       }) {
+    EXPECT_EQ(loadError(with(c.row)), at + c.error) << c.row;
+  }
+  // The limits themselves still load: six by six, codes up to 10.
+  EXPECT_EQ(loadError(with("3\t\t20\t1,1,1,1,1,10_1,1,1,1,1,1_1,1,1,1,1,1_1,1,1,1,1,1_1,1,1,1,1,"
+                           "1_1,1,1,1,1,1\t\t100\t\t")),
+            "");
 }
 
 TEST(Registry, LoadLocalSaveNeedsTheStoreAndTheProfile) {

@@ -7,8 +7,58 @@
 #include <stdexcept>
 
 #include "mavik/utils/MvkU.h"
+#include "platform/files/RegularFile.h"
 
 namespace {
+
+// What is wrong with a map's text, or "" when the board can be laid out:
+// rows of equal length within MAX_COLUMNS × MAX_ROWS, each cell a known code.
+std::string mapProblem(const std::string& map) {
+  if (map.size() > MissionVO::MAX_MAP_CHARS)
+    return "the map has " + std::to_string(map.size()) + " characters, more than " +
+           std::to_string(MissionVO::MAX_MAP_CHARS);
+  size_t rowCount = 0, width = 0, start = 0;
+  for (;;) {
+    size_t end = map.find('_', start);
+    std::string row = map.substr(start, end == std::string::npos ? end : end - start);
+    if (++rowCount > size_t(MissionVO::MAX_ROWS))
+      return "the map has more than " + std::to_string(MissionVO::MAX_ROWS) + " rows";
+    size_t cells = 0, cellStart = 0;
+    for (;;) {
+      size_t comma = row.find(',', cellStart);
+      std::string cell =
+          row.substr(cellStart, comma == std::string::npos ? comma : comma - cellStart);
+      ++cells;
+      bool digits = !cell.empty() && cell.size() <= 2 &&
+                    cell.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoi(cell) > MissionVO::MAX_CELL_CODE)
+        return "the map's row " + std::to_string(rowCount) + " holds '" + excerpt(cell, 20) +
+               "', no cell code (0 a hole, 1 an empty cell, 2 a star, 3 to 10 a value)";
+      if (comma == std::string::npos) break;
+      cellStart = comma + 1;
+    }
+    if (rowCount == 1) {
+      width = cells;
+      if (width > size_t(MissionVO::MAX_COLUMNS))
+        return "the map has " + std::to_string(width) + " columns, more than " +
+               std::to_string(MissionVO::MAX_COLUMNS);
+    } else if (cells != width) {
+      return "the map's row " + std::to_string(rowCount) + " has " + std::to_string(cells) +
+             " cells, its first row " + std::to_string(width) + " (rows must be equally long)";
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
+// A column that, where the row has it, holds a whole number in [lo, hi]
+// (an empty cell is the number 0).
+bool wholeIn(const MvkRow& row, const std::string& column, double lo, double hi) {
+  if (!row.count(column)) return true;
+  double v = MvkCSV::numberIn(row, column);
+  return v >= lo && v <= hi && v == std::floor(v);  // NaN fails every comparison
+}
 
 int intIn(const MvkRow& row, const std::string& column) {
   double v = MvkCSV::numberIn(row, column);
@@ -106,7 +156,15 @@ void MissionVO::validateTable(const MvkCSV& levels, const std::string& source) {
 
     if (std::isnan(MvkCSV::numberIn(*row, "DIFFICULTY")))
       fail(where + ": DIFFICULTY is not a number");
+    if (!wholeIn(*row, "DIFFICULTY", MIN_DIFFICULTY, MAX_DIFFICULTY))
+      fail(where + ": DIFFICULTY is not a whole number from " + std::to_string(MIN_DIFFICULTY) +
+           " to " + std::to_string(MAX_DIFFICULTY));
+    for (const char* column : {"MOVES", "CHRONO", "FULL_STAR_SCORE"})
+      if (!wholeIn(*row, column, 0, 1e6))
+        fail(where + ": " + column + " is not a whole number from 0 to 1000000");
     MissionVO mission(*row);
+    if (std::string problem = mapProblem(mission.map); !problem.empty())
+      fail(where + ": " + problem);
     bool hasCell = false;
     std::vector<std::vector<int>> grid = mission.grid();
     for (const auto& column : grid)

@@ -72,20 +72,29 @@ void Tile::placeLayers() {
 }
 
 void Tile::grow() {
-  double wait = Random::main().range(0, 0.2);
+  // 0.4 s plus a random part, from now: neighbours spawned together do not
+  // settle in step.
+  double duration = 0.4 + Random::main().range(0, 0.2);
   auto self = weak_from_this().lock();
   if (!self) return;  // a tile no one holds (a test's) shows its value at rest
   scaleX = scaleY = 0.25 * restScale_;
   // A new growth replaces one still under way.
   if (auto previous = growth_.lock()) previous->kill();
-  growth_ = Tweens::to(self, 0.4, {{"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}})
-                .ease(Ease::backOut(2))
-                .delay(wait)
-                .handle();
+  growth_ =
+      Tweens::to(self, duration, {{"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}})
+          .ease(Ease::backOut(2))
+          .handle();
+}
+
+bool Tile::growing() const {
+  auto g = growth_.lock();
+  return g && g->active();
 }
 
 void Tile::showValue(bool animateColor) {
-  if (value_ == 0) {
+  // The look of a value is that of its reduction, whichever write stored it.
+  int shown = reduced(value_);
+  if (shown == 0) {
     color_->colorTransform = washOf(EMPTY_COLOR);
     Tweens::killTweensOf(color_.get());
     color_->visible = false;
@@ -94,18 +103,18 @@ void Tile::showValue(bool animateColor) {
     showLook(2);
     return;
   }
-  starShown_ = value_ == 10;
+  starShown_ = shown == 10;
   star_->visible = starShown_;
   number_->visible = !starShown_;
   color_->visible = true;
   showLook(0);  // a new value shows the normal face, selected or not
-  unsigned target = paletteColor(value_);
+  unsigned target = paletteColor(shown);
   Tweens::killTweensOf(color_.get());
   if (animateColor)
     Tweens::wash(color_, 0.5, target, 1);
   else
     color_->colorTransform = washOf(target);
-  if (!starShown_) number_->setCurrentFrame(9 * Skin::iNumber() + value_ - 1);
+  if (!starShown_) number_->setCurrentFrame(9 * Skin::iNumber() + shown - 1);
 }
 
 void Tile::setValue(int v) {
@@ -118,7 +127,7 @@ void Tile::setValue(int v) {
 
 void Tile::setValueWOScale(int v) {
   if (v <= 0) return;
-  value_ = reduced(v);
+  value_ = v;  // as given: the shuffle lands values the board already holds
   showValue(false);
 }
 
@@ -133,18 +142,26 @@ void Tile::reset(double toX, double toY, int v, int look) {
   Tweens::killTweensOf(this);
   mouseEnabled = true;
   setValue(v);
-  // The pop-in below is the whole animation: no growth on top of it.
-  Tweens::killTweensOf(this);
   selected_ = false;
   placeLayers();
   auto self = weak_from_this().lock();
   if (look == 2) {
+    // The pop-in is the whole animation: no growth on top of it.
+    Tweens::killTweensOf(this);
     alpha = 0;
     x = toX, y = toY;
     scaleX = scaleY = 0.25 * restScale_;
     if (self) Tweens::to(self, 0.2, {{"alpha", 1}, {"scaleX", restScale_}, {"scaleY", restScale_}});
   } else if (self) {
-    Tweens::to(self, 0.2, {{"x", toX}, {"y", toY}});
+    // The slide; a growth the value started goes on beside it. Without one,
+    // the slide also brings back a size or an opacity that the animations
+    // stopped above left part way, so the tile always ends at rest.
+    if (growing())
+      Tweens::to(self, 0.2, {{"x", toX}, {"y", toY}});
+    else
+      Tweens::to(
+          self, 0.2,
+          {{"x", toX}, {"y", toY}, {"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}});
   }
   if (!self) x = toX, y = toY, alpha = 1, scaleX = scaleY = restScale_;
   showLook(look);

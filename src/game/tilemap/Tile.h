@@ -19,16 +19,20 @@ class Tile : public MvkClip {
   int value() const { return value_; }
   // The normal write: negative values are ignored, values above 10 keep
   // their excess over 10 (13 → 3, 20 → a star). A value written into an
-  // empty cell grows in from a quarter of the tile's size.
+  // empty cell grows in from a quarter of the tile's size, over 0.4 s plus
+  // a random 0 to 0.2 s.
   void setValue(int v);
-  // Lands a shuffled value without growing; 0 or below is ignored.
+  // Lands a shuffled value without growing; 0 or below is ignored. The
+  // value is stored as given (the shuffle only lands 1 to 10); a larger one
+  // shows the look its reduction would, as the normal write shows it.
   void setValueWOScale(int v);
 
   bool selected() const { return selected_; }
   void setSelected(bool on);
 
   // Puts the tile back at rest after a move or an explosion: look 2 pops it
-  // in at (x, y), any other look slides it there.
+  // in at (x, y), any other look slides it there. Either way it ends at its
+  // rest scale and full opacity.
   void reset(double toX, double toY, int v = 0, int look = 2);
 
   // The star picture, hidden at once by an explosion that empties the cell later.
@@ -57,6 +61,7 @@ class Tile : public MvkClip {
   void placeLayers();       // number and star offsets for the selected flag
   void showValue(bool animateColor);
   void grow();
+  bool growing() const;
 
   int value_ = 0;
   bool selected_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "game/ArtCatalogue.h"
 #include "mavik/utils/MvkArt.h"
@@ -55,6 +56,15 @@ void drawText(cairo_t* cr, PangoContext* context, const std::string& text, doubl
 
 }  // namespace
 
+void checkSheetSize(const std::string& file, double scale, double width, double height) {
+  if (width <= Bitmap::MAX_SIDE && height <= Bitmap::MAX_SIDE) return;
+  throw std::runtime_error(
+      file + ": the sheet at scale " + MvkArt::formatNumber(scale) + " would be " +
+      MvkArt::formatNumber(std::ceil(width)) + " x " + MvkArt::formatNumber(std::ceil(height)) +
+      " pixels, past the largest picture (" + std::to_string(Bitmap::MAX_SIDE) +
+      " pixels a side); a smaller scale fits");
+}
+
 bool writeArtGallery(const std::string& file, double scale, const std::vector<std::string>& only) {
   const double pad = 12, labelH = 18, headH = 30;
   const double sheetW = std::max(1400.0, std::ceil(1100 * scale));
@@ -102,6 +112,7 @@ bool writeArtGallery(const std::string& file, double scale, const std::vector<st
   }
   double y = shelfY + shelfH + pad;
   int width = static_cast<int>(sheetW), height = static_cast<int>(std::ceil(y));
+  checkSheetSize(file, scale, width, height);
   auto sheet = Bitmap::create(width, height, 0xFF6A6E7Au);
   FontLibrary& fonts = FontLibrary::carried();
   sheet->paint([&](cairo_t* cr) {

@@ -4,7 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include <SDL.h>
+
+#include <stdexcept>
+
 #include "game/Locale.h"
+#include "game/tools/ArtGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/text/MvkString.h"
 #include "mavik/text/MvkText.h"
@@ -270,20 +275,25 @@ void build(Stage& stage, Node& root) {
 }  // namespace
 
 bool writeUiGallery(const std::string& file, double scale) {
-  double savedScale = MvkCore::scale;
-  MvkCore::scale = scale;
   int w = int(SHEET_W * scale), h = int(SHEET_H * scale);
+  checkSheetSize(file, scale, w, h);
+  // The sheet is drawn at its own scale; the device's comes back whatever happens.
+  struct ScaleKept {
+    double saved = MvkCore::scale;
+    ~ScaleKept() { MvkCore::scale = saved; }
+  } kept;
+  MvkCore::scale = scale;
   auto stage = Stage::create(Device{w, h});
   auto root = Node::create();
   stage->addChild(root);
   build(*stage, *root);
-  bool ok = false;
-  if (auto renderer = Renderer::createSoftware(w, h)) {
-    renderer->renderFrame(*stage, BACKDROP);
-    auto out = renderer->readOutput();
-    ok = out && out->writePng(file);
-  }
+  auto renderer = Renderer::createSoftware(w, h);
+  if (!renderer)
+    throw std::runtime_error(file + ": can not make a picture of " + std::to_string(w) + " x " +
+                             std::to_string(h) + " pixels for the sheet: " + SDL_GetError());
+  renderer->renderFrame(*stage, BACKDROP);
+  auto out = renderer->readOutput();
+  bool ok = out && out->writePng(file);
   stage->pointerUp(0, 0);
-  MvkCore::scale = savedScale;
   return ok;
 }

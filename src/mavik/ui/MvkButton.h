@@ -79,7 +79,10 @@ class MvkButton : public Node, public IDisposable {
   Node* shownLayer() const { return shown_.get(); }
   bool isPressed() const { return pressed_; }
 
+  // The hit area is the up look with everything in it, whatever look is
+  // shown: content a press pushes down, or a selected look, takes no touch.
   bool hitsContent(Point local) const override;
+  bool hasOwnHitArea() const override { return true; }
   void dispose() override;
 
   std::string typeName() const override { return "MvkButton"; }

@@ -9,6 +9,7 @@
 
 #include "mavik/core/MvkCore.h"
 #include "platform/DataDir.h"
+#include "platform/files/RegularFile.h"
 
 std::shared_ptr<MvkArtSymbol> MvkArtClass::create() const {
   return std::make_shared<MvkArtSymbol>(name_, MvkArt::findSymbol(name_));
@@ -56,10 +57,13 @@ std::shared_ptr<const SvgSymbol> MvkArt::findSymbol(const std::string& symbolNam
   // Names come from code and from built names ("IconGift" + digit): keep them
   // inside the art folder.
   bool plain = !symbolName.empty() && symbolName.find_first_of("/\\.") == std::string::npos;
-  if (!plain || !hasSymbol(symbolName)) {
-    throw std::invalid_argument("Unknown art symbol: " + symbolName);
-  }
-  auto art = SvgSymbol::fromFile(DataDir::path("art/" + symbolName + ".svg"));
+  if (!plain) throw std::invalid_argument("Unknown art symbol: " + excerpt(symbolName));
+  std::string file = DataDir::path("art/" + symbolName + ".svg");
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+    throw std::invalid_argument("Unknown art symbol: " + symbolName + " (no file " + file + ")");
+  // Anything else at the path (a folder, a FIFO, damage) is reported by the reader.
+  auto art = SvgSymbol::fromFile(file);
   symbols_[symbolName] = art;
   return art;
 }
@@ -75,11 +79,19 @@ void MvkArt::resetForTests() {
 }
 
 BitmapPtr MvkArt::draw(const MvkArtSymbol& instance, double s, const OptColor& ct) {
-  int w = static_cast<int>(std::ceil(instance.artWidth() * s));
-  int h = static_cast<int>(std::ceil(instance.artHeight() * s));
-  if (w <= 0 || h <= 0) {
-    throw std::logic_error("Art symbol draws nothing: " + instance.symbolName());
-  }
+  double wd = std::ceil(instance.artWidth() * s), hd = std::ceil(instance.artHeight() * s);
+  // Errors name the file the symbol came from, when it came from one.
+  std::string file = DataDir::path("art/" + instance.symbolName() + ".svg");
+  std::error_code ec;
+  std::string where = std::filesystem::is_regular_file(file, ec) ? " (" + file + ")" : "";
+  if (!(wd >= 1 && hd >= 1))  // NaN too
+    throw std::logic_error("Art symbol draws nothing: " + instance.symbolName() + where);
+  if (wd > Bitmap::MAX_SIDE || hd > Bitmap::MAX_SIDE)
+    throw std::runtime_error("Art symbol " + instance.symbolName() + where + " would be " +
+                             formatNumber(wd) + " x " + formatNumber(hd) +
+                             " pixels, past the largest picture (" +
+                             std::to_string(Bitmap::MAX_SIDE) + " pixels a side)");
+  int w = static_cast<int>(wd), h = static_cast<int>(hd);
   // Drawn when first shown, and again should the pixels have been let go
   // after the renderer took its copy: a symbol's every frame is asked for at
   // once, few are on screen.

@@ -1,6 +1,8 @@
 #include "platform/app/App.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
@@ -28,6 +30,15 @@ App::App(const AppConfig& config) : config_(config) {
     return;
   }
   sdlVideo_ = true;
+  // With no display SDL falls back to a driver that shows nothing; a window
+  // there is a game nobody can see. Only an explicit choice of it is kept.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool invisible = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+  if (invisible && !(asked && *asked)) {
+    error_ = "cannot open the display: there is none (try --headless)";
+    return;
+  }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

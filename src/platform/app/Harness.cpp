@@ -3,11 +3,19 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/files/RegularFile.h"
+
 void Harness::frames(int n) {
   for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
 }
 
-void Harness::wait(double seconds) { frames(static_cast<int>(std::lround(seconds / App::FRAME))); }
+int Harness::framesIn(double seconds) {
+  if (!(seconds > 0)) return 0;  // NaN too
+  if (seconds >= MAX_SECONDS) return MAX_FRAMES;
+  return static_cast<int>(std::lround(seconds / App::FRAME));
+}
+
+void Harness::wait(double seconds) { frames(framesIn(seconds)); }
 
 void Harness::press(Point ref) {
   Point p = refToStage(ref);
@@ -34,7 +42,7 @@ void Harness::tap(Point ref) {
 
 void Harness::drag(Point from, Point to, double seconds) {
   press(from);
-  int steps = std::max(1, static_cast<int>(std::lround(seconds / App::FRAME)));
+  int steps = std::max(1, framesIn(seconds));
   for (int k = 1; k <= steps; ++k) {
     double t = double(k) / steps;
     frames(1);
@@ -111,6 +119,8 @@ Node* Harness::find(std::string_view name, bool visibleOnly) {
 nlohmann::json Harness::tree() { return describe(stage()); }
 
 bool Harness::writeTree(const std::string& path) {
+  std::string error;
+  if (!RegularFile::writable(path, error)) return false;
   std::ofstream out(path);
   out << tree().dump(1) << '\n';
   return static_cast<bool>(out);

@@ -22,8 +22,15 @@ class Harness {
   App& app() { return app_; }
   Stage& stage() { return app_.stage(); }
 
+  // The longest stretch of time one step may ask for: a simulated day.
+  static constexpr double MAX_SECONDS = 86400;
+  static constexpr int MAX_FRAMES = 5184000;  // MAX_SECONDS of 1/60 s frames
+  // Whole frames in a time, rounded to the nearest; never overflows: a
+  // time that is not a number or not above 0 is none, a longer one MAX_FRAMES.
+  static int framesIn(double seconds);
+
   void frames(int n);
-  void wait(double seconds);  // whole 1/60 s frames, rounded to the nearest
+  void wait(double seconds);  // framesIn(seconds) frames
 
   // Pointer input in reference points.
   void press(Point ref);

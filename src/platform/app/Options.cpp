@@ -5,6 +5,10 @@
 #include <functional>
 #include <map>
 
+#include "platform/app/Harness.h"
+#include "platform/app/PlainNumber.h"
+#include "platform/files/RegularFile.h"
+
 namespace {
 
 bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -26,6 +30,25 @@ bool readSize(const std::string& s, int& w, int& h) {
   return true;
 }
 
+// A path or a name given on the command line: not empty, not past what the
+// system takes as one path.
+bool readPath(const std::string& v, std::string& out) {
+  out = v;
+  return !v.empty() && v.size() <= Options::MAX_PATH_CHARS;
+}
+
+// A language code as a device reports it: "fr", "fr-FR", "fr_FR.UTF-8".
+bool readLanguage(const std::string& v, std::string& out) {
+  if (v.empty() || v.size() > 35) return false;
+  for (char c : v) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.' || c == '@';
+    if (!ok) return false;
+  }
+  out = v;
+  return true;
+}
+
 }  // namespace
 
 std::string Options::usage() {
@@ -40,13 +63,13 @@ Plays Ondrix, the tile-merging puzzle.
   --remote-config FILE  takes remote configuration values from FILE (default:
                       remote-config.json in the save folder)
   --headless          no window and no sound; time advances in fixed 1/60 s frames
-  --frames N          stops after N frames
+  --frames N          stops after N frames (at most 5184000, a simulated day)
   --script FILE       runs a QA script of inputs, waits and checks (see README)
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
   --gallery-ui FILE   writes a sheet of the interface toolkit, then stops
-  --scale S           the scale of the sheets, device pixels per point (default 1)
+  --scale S           the scale of the sheets, device pixels per point, 0.25 to 8 (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --skins             opens the skin shop by itself, on the saved profile
   --analytics-log FILE  appends each analytics event to FILE as a JSON line
@@ -54,6 +77,8 @@ Plays Ondrix, the tile-merging puzzle.
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
   --help              shows this help
+
+Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
 )";
 }
 
@@ -62,36 +87,31 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   long long n = 0;
   std::map<std::string, Setter> valued = {
       {"--size", [&](const std::string& v) { return readSize(v, o.width, o.height); }},
-      {"--lang",
-       [&](const std::string& v) {
-         o.lang = v;
-         return !v.empty() && v.size() <= 35;
-       }},
+      {"--lang", [&](const std::string& v) { return readLanguage(v, o.lang); }},
       {"--seed",
        [&](const std::string& v) {
          if (!readInt(v, 0, INT64_MAX, n)) return false;
          o.seed = static_cast<uint64_t>(n);
          return true;
        }},
-      {"--save-dir", [&](const std::string& v) { return !(o.saveDir = v).empty(); }},
-      {"--data-dir", [&](const std::string& v) { return !(o.dataDir = v).empty(); }},
-      {"--remote-config", [&](const std::string& v) { return !(o.remoteConfig = v).empty(); }},
+      {"--save-dir", [&](const std::string& v) { return readPath(v, o.saveDir); }},
+      {"--data-dir", [&](const std::string& v) { return readPath(v, o.dataDir); }},
+      {"--remote-config", [&](const std::string& v) { return readPath(v, o.remoteConfig); }},
       {"--frames",
        [&](const std::string& v) {
-         if (!readInt(v, 0, 100000000, n)) return false;
+         if (!readInt(v, 0, Harness::MAX_FRAMES, n)) return false;
          o.frames = static_cast<int>(n);
          return true;
        }},
-      {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
-      {"--screenshot", [&](const std::string& v) { return !(o.screenshot = v).empty(); }},
-      {"--dump-tree", [&](const std::string& v) { return !(o.dumpTree = v).empty(); }},
-      {"--gallery", [&](const std::string& v) { return !(o.gallery = v).empty(); }},
-      {"--gallery-ui", [&](const std::string& v) { return !(o.galleryUi = v).empty(); }},
+      {"--script", [&](const std::string& v) { return readPath(v, o.script); }},
+      {"--screenshot", [&](const std::string& v) { return readPath(v, o.screenshot); }},
+      {"--dump-tree", [&](const std::string& v) { return readPath(v, o.dumpTree); }},
+      {"--gallery", [&](const std::string& v) { return readPath(v, o.gallery); }},
+      {"--gallery-ui", [&](const std::string& v) { return readPath(v, o.galleryUi); }},
       {"--scale",
        [&](const std::string& v) {
-         char* end = nullptr;
-         double s = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !(s >= 0.25 && s <= 8)) return false;
+         double s = 0;
+         if (!readPlainNumber(v, s) || !(s >= 0.25 && s <= 8)) return false;
          o.galleryScale = s;
          return true;
        }},
@@ -125,7 +145,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
     if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--help" ||
         arg == "-h") {
       if (inlineValue) {
-        error = arg + " takes no value";
+        error = excerpt(arg) + " takes no value";
         return false;
       }
       if (arg == "--headless")
@@ -140,7 +160,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
     }
     auto it = valued.find(arg);
     if (it == valued.end()) {
-      error = "unknown option '" + arg + "' (try --help)";
+      error = "unknown option '" + excerpt(arg) + "' (try --help)";
       return false;
     }
     if (!inlineValue) {
@@ -151,7 +171,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       value = args[++k];
     }
     if (!it->second(value)) {
-      error = "bad value '" + value + "' for " + arg;
+      error = "bad value '" + excerpt(value) + "' for " + arg;
       return false;
     }
   }

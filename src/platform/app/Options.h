@@ -25,7 +25,10 @@ struct Options {
   bool tutorial = false;     // the guided first game
   bool help = false;
 
-  // Reads argv; on a bad option or value returns false with a one-line error.
+  static constexpr size_t MAX_PATH_CHARS = 4096;
+
+  // Reads argv; on a bad option or value returns false with a one-line error
+  // that quotes at most 80 characters of what was given.
   static bool parse(const std::vector<std::string>& args, Options& out, std::string& error);
   static std::string usage();
 };

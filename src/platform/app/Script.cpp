@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/app/PlainNumber.h"
+#include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -45,15 +47,11 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
   return true;
 }
 
-bool toNumber(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
+// Coordinates reach far past the play area (a drag off the screen), not
+// without end.
+constexpr double MAX_COORDINATE = 100000;
+
+bool toNumber(const std::string& s, double& out) { return readPlainNumber(s, out); }
 
 // "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970.
 bool toMoment(const std::string& s, int64_t& ms) {
@@ -74,14 +72,12 @@ bool toMoment(const std::string& s, int64_t& ms) {
 }  // namespace
 
 int Script::run(Harness& h, const std::string& path, std::string& failure) {
-  std::ifstream in(path);
-  if (!in) {
-    failure = path + ":0: a readable script, found none";
+  std::string text, error;
+  if (!RegularFile::read(path, MAX_BYTES, text, error)) {
+    failure = excerpt(path, 200) + ":0: a readable script, found that it " + error;
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return runText(h, text.str(), path, failure);
+  return runText(h, text, path, failure);
 }
 
 namespace {
@@ -103,12 +99,16 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
   std::string line;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
-    failure = label + ":" + std::to_string(lineNo) + ": " + what;
+    failure = excerpt(label, 200) + ":" + std::to_string(lineNo) + ": " + what;
     return 1;
   };
+  // The offending line, quoted short enough for one line of a terminal.
+  auto found = [&] { return "found '" + excerpt(line) + "'"; };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // An editor's byte-order mark opens the first line; it is no command.
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     std::vector<std::string> w;
     std::string error;
     if (!splitWords(line, w, error)) return fail(error);
@@ -122,10 +122,14 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
         if (!toNumber(w[k + 1], out[k])) return false;
       return true;
     };
+    auto isTime = [](double t) { return t >= 0 && t <= Harness::MAX_SECONDS; };
+    auto isPlace = [](double c) { return std::fabs(c) <= MAX_COORDINATE; };
+    static const std::string seconds = "SECONDS (0 to 86400, plain decimals)";
+    static const std::string place = " (plain decimals within 100000 of 0)";
     std::vector<double> n;
 
     if (cmd == "wait") {
-      if (!numbers(1, n) || n[0] < 0) return fail("wait SECONDS, found '" + line + "'");
+      if (!numbers(1, n) || !isTime(n[0])) return fail("wait " + seconds + ", " + found());
       h.wait(n[0]);
     } else if (cmd == "clock") {
       // Moves the calendar time the game sees; the frame clock stays where it is.
@@ -139,10 +143,13 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       else
         return fail("clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found '" + line + "'");
     } else if (cmd == "frames") {
-      if (!numbers(1, n) || n[0] < 0) return fail("frames N, found '" + line + "'");
+      if (!numbers(1, n) || !(n[0] >= 0 && n[0] <= Harness::MAX_FRAMES) || n[0] != std::floor(n[0]))
+        return fail("frames N (a whole number from 0 to " + std::to_string(Harness::MAX_FRAMES) +
+                    "), " + found());
       h.frames(static_cast<int>(n[0]));
     } else if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
-      if (!numbers(2, n)) return fail(cmd + " X Y, found '" + line + "'");
+      if (!numbers(2, n) || !isPlace(n[0]) || !isPlace(n[1]))
+        return fail(cmd + " X Y" + place + ", " + found());
       Point p{n[0], n[1]};
       if (cmd == "tap")
         h.tap(p);
@@ -153,61 +160,66 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       else
         h.release(p);
     } else if (cmd == "drag") {
-      if (!numbers(5, n) || n[4] < 0) return fail("drag X1 Y1 X2 Y2 SECONDS, found '" + line + "'");
+      bool placed = numbers(5, n) && isPlace(n[0]) && isPlace(n[1]) && isPlace(n[2]) &&
+                    isPlace(n[3]) && isTime(n[4]);
+      if (!placed) return fail("drag X1 Y1 X2 Y2" + place + " " + seconds + ", " + found());
       h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
     } else if (cmd == "wheel") {
       if (!numbers(4, n)) return fail("wheel X Y DX DY, found '" + line + "'");
       h.wheel({n[0], n[1]}, n[2], n[3]);
     } else if (cmd == "tapnode") {
-      if (w.size() != 2) return fail("tapnode NAME, found '" + line + "'");
-      if (!h.tapNode(w[1])) return fail("a visible node named " + w[1] + ", found none");
+      if (w.size() != 2 || w[1].empty()) return fail("tapnode NAME, " + found());
+      if (!h.tapNode(w[1])) return fail("a visible node named " + excerpt(w[1]) + ", found none");
     } else if (cmd == "key") {
-      if (w.size() != 2 || w[1] != "back") return fail("key back, found '" + line + "'");
+      if (w.size() != 2 || w[1] != "back") return fail("key back, " + found());
       h.back();
     } else if (cmd == "background" || cmd == "foreground") {
-      if (w.size() != 1) return fail(cmd + " alone, found '" + line + "'");
+      if (w.size() != 1) return fail(cmd + " alone, " + found());
       if (cmd == "background")
         h.background();
       else
         h.foreground();
     } else if (cmd == "screenshot" || cmd == "dumptree") {
-      if (w.size() != 2) return fail(cmd + " FILE, found '" + line + "'");
+      if (w.size() != 2) return fail(cmd + " FILE, " + found());
       bool written = cmd == "screenshot" ? h.writeScreenshot(w[1]) : h.writeTree(w[1]);
-      if (!written) return fail("to write " + w[1] + ", could not");
+      if (!written) return fail("to write " + excerpt(w[1]) + ", could not");
     } else if (cmd == "quit") {
-      if (w.size() != 1) return fail("quit alone, found '" + line + "'");
+      if (w.size() != 1) return fail("quit alone, " + found());
       h.app().quit();
       return 0;
     } else if (cmd == "expect") {
-      if (w.size() < 3) return fail("expect visible|hidden|absent|text NAME, found '" + line + "'");
+      if (w.size() < 3) return fail("expect visible|hidden|absent|text NAME, " + found());
       const std::string& what = w[1];
       const std::string& name = w[2];
+      const std::string shownName = excerpt(name), wanted = w.size() > 3 ? excerpt(w[3]) : "";
       Node* node = h.find(name);
       if (what == "visible" || what == "hidden" || what == "absent") {
-        if (w.size() != 3) return fail("expect " + what + " NAME, found '" + line + "'");
+        if (w.size() != 3) return fail("expect " + what + " NAME, " + found());
         bool shown = node && Harness::isShown(*node);
         if (what == "visible" && !shown)
-          return fail(name + " visible, found it " + (node ? "hidden" : "absent"));
+          return fail(shownName + " visible, found it " + (node ? "hidden" : "absent"));
         if (what == "hidden" && (!node || shown))
-          return fail(name + " hidden, found it " + (node ? "visible" : "absent"));
+          return fail(shownName + " hidden, found it " + (node ? "visible" : "absent"));
         if (what == "absent" && node)
-          return fail(name + " absent, found it " + (shown ? "visible" : "hidden"));
+          return fail(shownName + " absent, found it " + (shown ? "visible" : "hidden"));
       } else if (what == "text") {
-        if (w.size() != 4) return fail("expect text NAME \"TEXT\", found '" + line + "'");
-        if (!node) return fail(name + " with text \"" + w[3] + "\", found no such node");
+        if (w.size() != 4) return fail("expect text NAME \"TEXT\", " + found());
+        if (!node) return fail(shownName + " with text \"" + wanted + "\", found no such node");
         auto text = node->text();
-        if (!text) return fail(name + " with text \"" + w[3] + "\", found a node without text");
+        if (!text)
+          return fail(shownName + " with text \"" + wanted + "\", found a node without text");
         if (*text != w[3])
-          return fail(name + " with text \"" + w[3] + "\", found \"" + *text + "\"");
+          return fail(shownName + " with text \"" + wanted + "\", found \"" + excerpt(*text) +
+                      "\"");
       } else {
-        return fail("expect visible|hidden|absent|text, found '" + what + "'");
+        return fail("expect visible|hidden|absent|text, found '" + excerpt(what) + "'");
       }
     } else if (auto it = commands().find(cmd); it != commands().end()) {
       std::vector<std::string> args(w.begin() + 1, w.end());
       std::string expected;
       if (!it->second(args, expected)) return fail(expected + ", found '" + line + "'");
     } else {
-      return fail("a command, found '" + cmd + "'");
+      return fail("a command, found '" + excerpt(cmd) + "'");
     }
     if (h.app().quitRequested()) return 0;
   }

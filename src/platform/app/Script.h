@@ -12,11 +12,15 @@
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
-// Coordinates are reference points. Returns 0 when every line passed (or
-// quit was reached), 1 at the first failing line, with failure set to
-// "FILE:LINE: what was expected, what was found".
+// Coordinates are reference points. Numbers are plain decimals; a time is
+// at most a simulated day. A byte-order mark before the first line is
+// skipped. Returns 0 when every line passed (or quit was reached), 1 at the
+// first failing line, with failure set to "FILE:LINE: what was expected,
+// what was found" (quoting at most 80 characters of the line).
 class Script {
  public:
+  // A script is a regular file of at most this size.
+  static constexpr size_t MAX_BYTES = 4u << 20;
   static int run(Harness& h, const std::string& path, std::string& failure);
   static int runText(Harness& h, const std::string& text, const std::string& label,
                      std::string& failure);

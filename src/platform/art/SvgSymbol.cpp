@@ -5,9 +5,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/files/RegularFile.h"
 
 namespace {
 
@@ -33,10 +33,13 @@ std::string attribute(const std::string& tag, const std::string& name) {
   return {};
 }
 
-double number(const std::string& s, double fallback) {
+// A number of a text box's attributes; what is not a finite number within
+// `limit` of 0 is the fallback.
+double number(const std::string& s, double fallback, double limit = 100000) {
   if (s.empty()) return fallback;
   try {
-    return std::stod(s);
+    double v = std::stod(s);
+    return std::isfinite(v) && std::fabs(v) <= limit ? v : fallback;
   } catch (const std::exception&) {
     return fallback;
   }
@@ -55,9 +58,11 @@ unsigned hexColor(const std::string& s) {
 std::map<int, std::vector<SvgTextBox>> findTextBoxes(const std::string& source) {
   std::map<int, std::vector<SvgTextBox>> found;
   int frame = 0;
-  for (size_t open = source.find('<'); open != std::string::npos;
-       open = source.find('<', open + 1)) {
-    size_t close = source.find('>', open);
+  // Each tag is looked at once, from its '<' to its '>': a comment full of
+  // '<' costs its length, not its length squared.
+  for (size_t open = source.find('<'), close = 0; open != std::string::npos;
+       open = source.find('<', close + 1)) {
+    close = source.find('>', open);
     if (close == std::string::npos) break;
     std::string tag = source.substr(open, close - open + 1);
     auto named = [&](const char* kind) {
@@ -80,7 +85,8 @@ std::map<int, std::vector<SvgTextBox>> findTextBoxes(const std::string& source) 
     box.box = {number(attribute(tag, "x"), 0), number(attribute(tag, "y"), 0),
                number(attribute(tag, "width"), 0), number(attribute(tag, "height"), 0)};
     box.font = attribute(tag, "data-font");
-    box.size = number(attribute(tag, "data-size"), 12);
+    box.size = number(attribute(tag, "data-size"), 12, 1000);
+    if (box.size <= 0) box.size = 12;
     box.color = hexColor(attribute(tag, "data-color"));
     std::string align = attribute(tag, "data-align");
     if (!align.empty()) box.align = align;
@@ -97,11 +103,14 @@ void SvgSymbol::HandleDeleter::operator()(RsvgHandle* h) const {
 }
 
 std::shared_ptr<SvgSymbol> SvgSymbol::fromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Can not read art file: " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return fromData(ss.str());
+  std::string svg, error;
+  if (!RegularFile::read(path, MAX_BYTES, svg, error))
+    throw std::runtime_error(excerpt(path, 200) + ": the art file " + error);
+  try {
+    return fromData(svg);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(excerpt(path, 200) + ": " + e.what());
+  }
 }
 
 std::shared_ptr<SvgSymbol> SvgSymbol::fromData(const std::string& svg) {
@@ -111,7 +120,7 @@ std::shared_ptr<SvgSymbol> SvgSymbol::fromData(const std::string& svg) {
   if (!raw) {
     std::string message = error ? error->message : "unknown error";
     if (error) g_error_free(error);
-    throw std::runtime_error("Can not read art: " + message);
+    throw std::runtime_error("Can not read art: " + excerpt(message, 200));
   }
   std::unique_ptr<RsvgHandle, HandleDeleter> handle(raw);
   return std::shared_ptr<SvgSymbol>(new SvgSymbol(std::move(handle), svg));
@@ -127,9 +136,13 @@ SvgSymbol::SvgSymbol(std::unique_ptr<RsvgHandle, HandleDeleter> handle, const st
     w = ink.x + ink.width;
     h = ink.y + ink.height;
   }
-  docWidth_ = w;
-  docHeight_ = h;
-  while (rsvg_handle_has_sub(handle_.get(), layerId(frameCount_ + 1).c_str())) ++frameCount_;
+  // A size that is no size (NaN, infinite, past any picture) draws nothing.
+  auto sane = [](double v) { return std::isfinite(v) && v > 0 && v <= MAX_SIZE ? v : 0; };
+  docWidth_ = sane(w);
+  docHeight_ = sane(h);
+  while (frameCount_ < MAX_FRAMES &&
+         rsvg_handle_has_sub(handle_.get(), layerId(frameCount_ + 1).c_str()))
+    ++frameCount_;
   bounds_.resize(frameCount_ + 1);
   textBoxes_ = findTextBoxes(source);
 }
@@ -148,6 +161,9 @@ Rect SvgSymbol::frameBounds(int frame) const {
     if (rsvg_handle_get_geometry_for_layer(handle_.get(), frame ? id.c_str() : nullptr, &viewport,
                                            &ink, &logical, nullptr)) {
       cached = Rect{tidy(ink.x), tidy(ink.y), tidy(ink.width), tidy(ink.height)};
+      bool finite = std::isfinite(cached->x) && std::isfinite(cached->y) &&
+                    std::isfinite(cached->width) && std::isfinite(cached->height);
+      if (!finite) cached = Rect{};
     } else {
       cached = Rect{};
     }

@@ -29,7 +29,13 @@ struct SvgTextBox {
 // points and the user-space origin is the picture's origin.
 class SvgSymbol {
  public:
-  // Throws std::runtime_error when the document cannot be read.
+  // A symbol's file is a regular file of at most MAX_BYTES; a document has
+  // at most MAX_FRAMES frames, and a size past MAX_SIZE points is none.
+  static constexpr size_t MAX_BYTES = 4u << 20;
+  static constexpr int MAX_FRAMES = 1000;
+  static constexpr double MAX_SIZE = 100000;
+
+  // Throws std::runtime_error naming the file when the document cannot be read.
   static std::shared_ptr<SvgSymbol> fromFile(const std::string& path);
   static std::shared_ptr<SvgSymbol> fromData(const std::string& svg);
   ~SvgSymbol();

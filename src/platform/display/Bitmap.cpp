@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/files/RegularFile.h"
+
 namespace {
 uint64_t nextBitmapId = 1;
 size_t bytesHeld = 0;
@@ -168,7 +170,8 @@ void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
 }
 
 bool Bitmap::writePng(const std::string& path) const {
-  if (width_ == 0 || height_ == 0) return false;
+  std::string error;
+  if (width_ == 0 || height_ == 0 || !RegularFile::writable(path, error)) return false;
   ensurePixels();
   // Cairo only reads the pixels while writing; the cast does not lead to writes.
   cairo_surface_t* surface = cairo_image_surface_create_for_data(

@@ -21,6 +21,8 @@ typedef struct _cairo cairo_t;
 class Bitmap {
  public:
   using Painter = std::function<void(Bitmap&)>;
+  // The largest side a picture may have (Cairo's limit for an image).
+  static constexpr int MAX_SIDE = 32767;
 
   Bitmap(int width, int height, uint32_t premultipliedFill = 0);
   Bitmap(int width, int height, Painter painter);
@@ -71,7 +73,8 @@ class Bitmap {
   // Bytes of CPU pixels held by every bitmap alive (for memory figures).
   static size_t pixelBytesHeld();
 
-  // Writes a PNG file; false when the file cannot be written.
+  // Writes a PNG file; false when it can not be written, or when a FIFO, a
+  // device or a folder stands at the path (nothing waits on a pipe).
   bool writePng(const std::string& path) const;
 
   // Called with a bitmap's id when it is freed, so that caches of textures

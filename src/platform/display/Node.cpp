@@ -169,6 +169,7 @@ bool contentUnder(const Node& node, const Matrix& global, Point g) {
   Point p = global.inverted().apply(g);
   if (node.clipRect && !node.clipRect->contains(p.x, p.y)) return false;
   if (node.hitsContent(p)) return true;
+  if (node.hasOwnHitArea()) return false;
   for (auto& c : node.children())
     if (contentUnder(*c, global * c->localMatrix(), g)) return true;
   return false;
@@ -178,6 +179,7 @@ Node* pick(Node& node, const Matrix& global, Point g) {
   if (!node.visible) return nullptr;
   Point p = global.inverted().apply(g);
   if (node.clipRect && !node.clipRect->contains(p.x, p.y)) return nullptr;
+  if (node.hasOwnHitArea()) return node.mouseEnabled && node.hitsContent(p) ? &node : nullptr;
   auto& kids = node.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     Matrix m = global * (*it)->localMatrix();

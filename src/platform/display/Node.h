@@ -77,6 +77,9 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual bool smoothing() const { return true; }
   // Whether a point in local coordinates hits the node's own content.
   virtual bool hitsContent(Point local) const { return contentRect().contains(local.x, local.y); }
+  // True when touches find the node only where hitsContent says, whatever
+  // its children show (a button whose hit area is one of its looks).
+  virtual bool hasOwnHitArea() const { return false; }
 
   // The frontmost node that takes a touch at a stage point, or null.
   Node* hitTest(Point global);

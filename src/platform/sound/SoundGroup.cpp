@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/files/RegularFile.h"
+
 namespace {
 
 struct Device {
@@ -73,8 +75,19 @@ bool SoundGroup::deviceOpen() { return device().open; }
 
 bool SoundGroup::registerClip(const std::string& cue, const std::string& path) {
   if (!device().open) return false;
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  // Read here, so that a FIFO or a huge file at the path can not stall the
+  // game; the mixer decodes from memory.
+  std::string bytes, error;
+  if (!RegularFile::read(path, MAX_CLIP_BYTES, bytes, error)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  // Closed here: the mixer does not on every failure.
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!chunk) return false;
+  if (chunk->alen > MAX_DECODED_BYTES) {  // a small file can still decode to hours
+    Mix_FreeChunk(chunk);
+    return false;
+  }
   auto it = cues_.find(cue);
   if (it != cues_.end()) {
     Mix_HaltChannel(it->second.channel);

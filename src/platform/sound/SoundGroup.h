@@ -22,7 +22,12 @@ class SoundGroup {
   // Whether an audio device is open; false on a machine without sound.
   static bool deviceOpen();
 
-  // Loads a clip (WAV or OGG Vorbis) under a cue name; false when it cannot be read.
+  // A clip's file is a regular file of at most MAX_CLIP_BYTES, and it
+  // decodes to at most MAX_DECODED_BYTES (some six minutes of stereo).
+  static constexpr size_t MAX_CLIP_BYTES = 4u << 20;
+  static constexpr size_t MAX_DECODED_BYTES = 64u << 20;
+  // Loads a clip (WAV or OGG Vorbis) under a cue name; false when it cannot
+  // be read (missing, not a regular file, too large, not a clip).
   bool registerClip(const std::string& cue, const std::string& path);
   bool hasCue(const std::string& cue) const { return cues_.count(cue) != 0; }
 

@@ -39,11 +39,25 @@ void FileKeyValueStore::setFaultHook(std::function<int(Step)> hook) {
   faultHook() = std::move(hook);
 }
 
+namespace {
+// Whether value nests at most `levels` containers deep (a scalar: 0). The
+// recursion stops at the bound, so a hostile value can not exhaust the stack.
+bool nestsWithin(const nlohmann::json& value, int levels) {
+  if (!value.is_structured()) return true;
+  if (levels <= 0) return false;
+  for (const auto& child : value)
+    if (!nestsWithin(child, levels - 1)) return false;
+  return true;
+}
+}  // namespace
+
 bool FileKeyValueStore::isValidRecord(const nlohmann::json& record) {
   if (!record.is_object()) return false;
   for (const auto& [key, entry] : record.items())
     if (!entry.is_object()) return false;
-  return true;
+  // Writing walks the record recursively: only a record as shallow as a
+  // profile could ever make is kept.
+  return nestsWithin(record, MAX_DEPTH);
 }
 
 std::optional<nlohmann::json> FileKeyValueStore::parseRecord(std::string_view bytes) {

@@ -34,7 +34,12 @@ class FileKeyValueStore : public KeyValueStore {
 
   // A record larger than this is neither written nor read.
   static constexpr size_t MAX_RECORD_BYTES = 8u << 20;
-  // The record's shape: an object whose every member is an object.
+  // The deepest nesting of containers a record may hold: the record, its
+  // entries, a container one level down, a field's value and lists within
+  // it take six; the rest is margin. Deeper is damage.
+  static constexpr int MAX_DEPTH = 16;
+  // The record's shape: an object whose every member is an object, nested
+  // at most MAX_DEPTH deep.
   static bool isValidRecord(const nlohmann::json& record);
   // The record that bytes hold, or nullopt; never throws.
   static std::optional<nlohmann::json> parseRecord(std::string_view bytes);

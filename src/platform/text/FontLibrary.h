@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,11 @@ class FontLibrary {
   // The process-wide library of the carried fonts (DataDir fonts/).
   static FontLibrary& carried();
 
-  // Fonts of one folder (every .otf and .ttf in it).
+  // A font file is a regular file of at most this size.
+  static constexpr size_t MAX_FILE_BYTES = 16u << 20;
+
+  // Fonts of one folder (every .otf and .ttf in it); a file that is not a
+  // regular file of a sane size, or holds no font, is left out (refused()).
   explicit FontLibrary(const std::string& folder);
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
@@ -26,6 +31,11 @@ class FontLibrary {
   PangoFontMap* fontMap() const { return fontMap_.get(); }
   const std::vector<std::string>& families() const { return families_; }
   bool hasFamily(const std::string& family) const;
+  // The files left out, with what is wrong with each.
+  const std::map<std::string, std::string>& refused() const { return refused_; }
+  // The game's own fonts are part of the game: throws std::runtime_error
+  // naming file (and what is wrong with it) when family is not among these.
+  void require(const std::string& family, const std::string& file) const;
 
  private:
   struct ConfigDeleter {
@@ -37,4 +47,5 @@ class FontLibrary {
   std::unique_ptr<FcConfig, ConfigDeleter> config_;
   std::unique_ptr<PangoFontMap, MapDeleter> fontMap_;
   std::vector<std::string> families_;
+  std::map<std::string, std::string> refused_;
 };

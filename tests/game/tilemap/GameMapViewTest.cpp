@@ -280,6 +280,36 @@ TEST(BoardShuffleView, CopiesFlyThroughTheCentreAndLandWithoutGrowing) {
   EXPECT_EQ(sum, 10);
 }
 
+// The flying copies are pictures, not cells: they take no touch, so a
+// press where one flies reaches the cell beneath it, and a cell whose value
+// has landed can be played while others are still in flight.
+TEST(BoardShuffleView, FlyingCopiesLetTouchesThroughToTheCells) {
+  ViewBoard v("1,1,1,1_1,1,1,1_1,1,1,1_1,1,1,1");
+  v.fill("1234/5678");
+  v.board->shuffleAll();
+  bool landedPlayed = false;
+  for (int frame = 0; frame < 84; ++frame) {  // the whole flight, 1.4 s
+    v.harness->frames(1);
+    for (auto& c : v.board->children()) {
+      if (c->name.rfind("dupTile_", 0) != 0) continue;
+      Point at = c->localToGlobal({0, 0});
+      Node* hit = v.stage().hitTest(at);
+      for (Node* n = hit; n; n = n->parent()) ASSERT_NE(n, c.get()) << c->name;
+    }
+    if (landedPlayed || frame < 60) continue;
+    // One second in, some values have landed and some still fly.
+    for (auto& t : v.board->tiles()) {
+      if (t->value() == 0 || landedPlayed) continue;
+      Point p = t->localToGlobal({0, 0});
+      v.press(p);
+      v.release(p);
+      EXPECT_EQ(v.board->selectedTile(), t);
+      landedPlayed = true;
+    }
+  }
+  EXPECT_TRUE(landedPlayed);
+}
+
 TEST(TileLooks, FramesFollowTheSkinAtEachChange) {
   Headless h;
   auto t = std::make_shared<Tile>(0, 0, 1);

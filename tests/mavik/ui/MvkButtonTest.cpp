@@ -143,6 +143,38 @@ TEST(MvkButton, SelectionPinsOneLook) {
   f.release();
 }
 
+// The hit area is the up look with everything in it, whichever look is
+// shown: content the press offset pushes below the up look takes no touch,
+// and a selected button whose up look was emptied has no hit area.
+TEST(MvkButton, TheHitAreaIsTheUpLookWhateverIsShown) {
+  ButtonFixture f(1);
+  f.button->setOffsets(0, 30);
+  f.button->addImage(picture(20, 20), MvkButton::DOWNSTATE, false, 0, 70);  // at y 100..120
+  EXPECT_EQ(f.stage->hitTest({110, 140}), f.button.get());
+  const Point belowUp{110, 210};  // on the down look's icon, below the 80-point up look
+  EXPECT_EQ(f.stage->hitTest(belowUp), nullptr);
+  f.press();
+  ASSERT_EQ(f.button->shownLayer(), f.button->downLayer());
+  EXPECT_EQ(f.stage->hitTest(belowUp), nullptr);
+  f.release();
+  f.button->setSelected(true);
+  EXPECT_EQ(f.stage->hitTest(belowUp), nullptr);
+  EXPECT_EQ(f.stage->hitTest({110, 140}), f.button.get());
+  f.button->updateStates(std::monostate{}, MvkButton::UPSTATE);
+  EXPECT_EQ(f.stage->hitTest({110, 140}), nullptr);  // the down look is shown, but no hit area
+  // A container that takes its children's touches as its own follows the same area.
+  auto panel = Node::create();
+  panel->mouseChildren = false;
+  auto other = MvkButton::create(picture(200, 80), picture(200, 80));
+  other->addImage(picture(20, 20), MvkButton::DOWNSTATE, false, 0, 90);
+  other->setSelected(true);
+  panel->addChild(other);
+  panel->y = 400;
+  f.stage->addChild(panel);
+  EXPECT_EQ(f.stage->hitTest({10, 440}), panel.get());
+  EXPECT_EQ(f.stage->hitTest({10, 495}), nullptr);
+}
+
 TEST(MvkButton, EmptyingAndClearingLooks) {
   ButtonFixture f(1);
   f.button->addText("GO", MvkButton::ALL, "_Heavitas", 20, 0, true, 0, 0, 0, 0, "center", "txt");

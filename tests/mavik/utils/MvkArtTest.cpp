@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "mavik/core/MvkCore.h"
+#include "platform/DataDir.h"
 #include "platform/art/SvgSymbol.h"
 #include "platform/render/Renderer.h"
 
@@ -215,6 +216,30 @@ TEST_F(MvkArtTest, UnknownSymbolNameFailsForTheCaller) {
     EXPECT_EQ(closed->width(), opened->width()) << name;
   }
   EXPECT_TRUE(MvkArt::_artBitmapCache.empty());
+}
+
+// Art too large for any picture is a clear error, not a request for
+// gigabytes; a missing file is named.
+TEST_F(MvkArtTest, ArtPastTheLargestPictureOrWithoutAFileSaysSo) {
+  MvkArt::defineSymbol("Huge",
+                       SvgSymbol::fromData(
+                           R"(<svg xmlns="http://www.w3.org/2000/svg" width="40000" height="10">
+      <rect width="40000" height="10"/></svg>)"));
+  try {
+    MvkArt::getBmpNamedAtFrame("Huge", 1, 1, true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Art symbol Huge would be 40000 x 10 pixels, past the largest picture (32767 "
+              "pixels a side)");
+  }
+  try {
+    MvkArt::getBmpNamedAtFrame("NoSuchSymbol", 1, 1, true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "Unknown art symbol: NoSuchSymbol (no file " +
+                                         DataDir::path("art/NoSuchSymbol.svg") + ")");
+  }
 }
 
 TEST_F(MvkArtTest, SharedPictureKeepsItsScoreBox) {

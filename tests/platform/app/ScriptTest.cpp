@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +67,9 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
                 "t.txt:1: btnPlay with text \"Play\", found a node without text"},
            Case{"tapnode panel\n", "t.txt:1: a visible node named panel, found none"},
            Case{"jump 3\n", "t.txt:1: a command, found 'jump'"},
-           Case{"tap 10\n", "t.txt:1: tap X Y, found 'tap 10'"},
-           Case{"wait soon\n", "t.txt:1: wait SECONDS, found 'wait soon'"},
+           Case{"tap 10\n", "t.txt:1: tap X Y (plain decimals within 100000 of 0), found 'tap 10'"},
+           Case{"wait soon\n",
+                "t.txt:1: wait SECONDS (0 to 86400, plain decimals), found 'wait soon'"},
            Case{"clock 30\n",
                 "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found 'clock 30'"},
            Case{"clock 2026-13-01T10:00:00Z\n",
@@ -109,6 +113,98 @@ TEST(Script, QuotedTextsHoldLineBreaksQuotesAndBackslashes) {
       s.run("expect text txtLabel \"Two lines\\n\\nthen \\\"a quote\\\" and \\\\\"\n", failure), 0)
       << failure;
   EXPECT_EQ(s.run("expect text txtLabel \"Two lines then\"\n", failure), 1);
+}
+
+// Times are bounded and never overflow into "no frame at all"; numbers are
+// plain decimals; names are never empty.
+TEST(Script, RefusesTimesPastADayAndNumbersThatAreNotPlainDecimals) {
+  const std::string wait = "wait SECONDS (0 to 86400, plain decimals), found '";
+  const std::string frames = "frames N (a whole number from 0 to 5184000), found '";
+  const std::string tap = "tap X Y (plain decimals within 100000 of 0), found '";
+  for (std::string line : {"wait 1e9", "wait nan", "wait inf", "wait -1", "wait 86400.5",
+                           "wait 0x10", "wait 1e-3", "wait 1,5", "wait +", "wait 1.2.3"}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run(line + "\n", failure), 1) << line;
+    EXPECT_EQ(failure, "t.txt:1: " + wait + line + "'");
+    EXPECT_EQ(FrameClock::main().now(), 0) << line;
+  }
+  for (std::string line : {"frames 1e10", "frames 5184001", "frames 1.5", "frames -1"}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run(line + "\n", failure), 1) << line;
+    EXPECT_EQ(failure, "t.txt:1: " + frames + line + "'");
+  }
+  for (std::string line : {"tap 1e300 0", "tap 100001 5", "tap 0 nan"}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run(line + "\n", failure), 1) << line;
+    EXPECT_EQ(failure, "t.txt:1: " + tap + line + "'");
+  }
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("tapnode \"\"\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:1: tapnode NAME, found 'tapnode \"\"'");
+  EXPECT_EQ(s.clicks, 0);
+  // Tiny and ordinary decimals are numbers, a day is the longest wait.
+  EXPECT_EQ(s.run("wait 0.0000000000000000000000000000000000000000000000000000000000000000000"
+                  "00000000000000000000000000000000000000000000000000000000000000000000000000"
+                  "00000000000000000000000000000000000000000000000000000000000000000000000000"
+                  "00000000000000000000000000000000000000000000000000000000000000000000000000"
+                  "0000000000001\nwait .5\nframes 2\ntap +150 225.0\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(s.clicks, 1);
+  EXPECT_EQ(Harness::framesIn(86400), Harness::MAX_FRAMES);
+  EXPECT_EQ(Harness::framesIn(1e300), Harness::MAX_FRAMES);
+  EXPECT_EQ(Harness::framesIn(std::nan("")), 0);
+  EXPECT_EQ(Harness::framesIn(-5), 0);
+  EXPECT_EQ(Harness::framesIn(0.5), 30);
+}
+
+// A failing line is quoted short and printable, whatever it holds.
+TEST(Script, QuotesAtMostEightyCharactersOfABadLineAndSkipsAByteOrderMark) {
+  ScriptScene s;
+  std::string failure;
+  std::string junk(1 << 20, 'z');
+  EXPECT_EQ(s.run("wait " + junk + "\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:1: wait SECONDS (0 to 86400, plain decimals), found 'wait " +
+                         std::string(75, 'z') + "...'");
+  EXPECT_EQ(s.run(std::string("jump\0\x01 3\n", 10), failure), 1);
+  EXPECT_EQ(failure, "t.txt:1: a command, found 'jump\\x00\\x01'");
+  EXPECT_EQ(s.run("\xEF\xBB\xBFtap 150 225\nexpect visible btnPlay\n", failure), 0) << failure;
+  EXPECT_EQ(s.clicks, 1);
+  // Only at the very start: elsewhere the mark is no command.
+  EXPECT_EQ(s.run("wait 0\n\xEF\xBB\xBFtap 150 225\n", failure), 1);
+}
+
+TEST(Script, OnlyARegularFileOfASaneSizeIsAScript) {
+  Headless h;
+  std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "scripts";
+  std::filesystem::create_directories(dir);
+  std::string fifo = (dir / "pipe.txt").string(), big = (dir / "big.txt").string();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(big) << std::string(Script::MAX_BYTES + 1, '#');
+  struct Case {
+    std::string path, failure;
+  };
+  for (auto c :
+       {Case{"/dev/zero",
+             "/dev/zero:0: a readable script, found that it is a character "
+             "device, not a file"},
+        Case{fifo, fifo + ":0: a readable script, found that it is a FIFO, not a file"},
+        Case{dir.string(),
+             dir.string() + ":0: a readable script, found that it is a folder, not a file"},
+        Case{big, big + ":0: a readable script, found that it is larger than 4 MB, the "
+                        "most it may hold"}}) {
+    std::string failure;
+    EXPECT_EQ(Script::run(*h.harness, c.path, failure), 1) << c.path;
+    EXPECT_EQ(failure, c.failure);
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(big);
 }
 
 TEST(Script, DragMovesThePointerAndQuitStops) {
@@ -202,11 +298,27 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
                  Case{{"--seed"}, "--seed needs a value"},
                  Case{{"--fly"}, "unknown option '--fly' (try --help)"},
                  Case{{"--headless=yes"}, "--headless takes no value"},
+                 Case{{"--frames", "5184001"}, "bad value '5184001' for --frames"},
+                 Case{{"--frames", "0x10"}, "bad value '0x10' for --frames"},
+                 Case{{"--scale", "0x2"}, "bad value '0x2' for --scale"},
+                 Case{{"--scale", "2e0"}, "bad value '2e0' for --scale"},
+                 Case{{"--scale", "inf"}, "bad value 'inf' for --scale"},
+                 Case{{"--lang", "fr FR"}, "bad value 'fr FR' for --lang"},
+                 Case{{"--lang", std::string(5000, 'x')},
+                      "bad value '" + std::string(80, 'x') + "...' for --lang"},
+                 Case{{"--script", std::string(5000, 's')},
+                      "bad value '" + std::string(80, 's') + "...' for --script"},
+                 Case{{std::string("--f\x01") + std::string(100, 'y')},
+                      "unknown option '--f\\x01" + std::string(73, 'y') + "...' (try --help)"},
                  Case{{"--skins=1"}, "--skins takes no value"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);
   }
+  Options scaled;
+  ASSERT_TRUE(Options::parse({"--scale", "2.25", "--frames", "5184000"}, scaled, error)) << error;
+  EXPECT_EQ(scaled.galleryScale, 2.25);
+  EXPECT_EQ(*scaled.frames, 5184000);
 }
 
 int runProgram(const std::string& args) {
@@ -237,6 +349,83 @@ TEST(Program, HeadlessRunsWriteScreenshotsAndFailExpectations) {
   EXPECT_EQ(runProgram("--headless --script " + script), 1);
   EXPECT_EQ(runProgram("--size nope"), 2);
   EXPECT_EQ(runProgram("--help"), 0);
+}
+
+// The program's output and status, with the environment given in front.
+int runProgramFor(const std::string& env, const std::string& args, std::string& output) {
+  std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "program";
+  std::filesystem::create_directories(dir);
+  std::string log =
+      (dir /
+       (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log"))
+          .string();
+  std::string cmd = env + " " + std::string(ONDRIX_BINARY) + " " + args + " >" + log + " 2>&1";
+  int status = std::system(cmd.c_str());
+  std::ifstream in(log);
+  output.assign(std::istreambuf_iterator<char>(in), {});
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A copy of the carried data, to damage.
+std::string dataCopy(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "program" / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(ONDRIX_SOURCE_DATA_DIR, dir, std::filesystem::copy_options::recursive);
+  return dir.string();
+}
+
+// Every entry point reports what it can not do in one line naming the file,
+// with status 3; none aborts.
+TEST(Program, DamagedArtFontsOrTablesAreOneLineAndStatusThree) {
+  std::string data = dataCopy("damaged");
+  std::string sheet = (std::filesystem::path(data) / "sheet.png").string();
+  std::ofstream(data + "/art/Star.svg") << "<svg";
+  std::string out;
+  EXPECT_EQ(runProgramFor("", "--data-dir " + data + " --gallery " + sheet, out), 3);
+  EXPECT_EQ(out.rfind("ondrix: " + data + "/art/Star.svg: Can not read art: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+
+  std::filesystem::remove(data + "/art/Star.svg");
+  EXPECT_EQ(runProgramFor("", "--data-dir " + data + " --gallery " + sheet, out), 3);
+  EXPECT_EQ(out, "ondrix: Unknown art symbol: Star (no file " + data + "/art/Star.svg)\n");
+
+  std::ofstream(data + "/art/catalogue.json") << "{\"symbols\": 3}";
+  EXPECT_EQ(runProgramFor("", "--data-dir " + data + " --gallery " + sheet, out), 3);
+  EXPECT_EQ(out, "ondrix: " + data +
+                     "/art/catalogue.json: the art catalogue is damaged: it has no list "
+                     "\"symbols\"\n");
+
+  std::filesystem::remove(data + "/fonts/Station.otf");
+  EXPECT_EQ(runProgramFor("", "--data-dir " + data + " --gallery-ui " + sheet, out), 3);
+  EXPECT_EQ(out, "ondrix: " + data + "/fonts/Station.otf: the game's font file is missing\n");
+  std::ofstream(data + "/fonts/Station.otf") << "not a font";
+  EXPECT_EQ(runProgramFor("", "--headless --data-dir " + data, out), 3);
+  EXPECT_EQ(out, "ondrix: " + data +
+                     "/fonts/Station.otf: the game's font file holds no font that can be read\n");
+
+  std::filesystem::remove(data + "/fonts/Station.otf");
+  std::filesystem::copy(std::string(ONDRIX_SOURCE_DATA_DIR) + "/fonts/Station.otf",
+                        data + "/fonts/Station.otf");
+  std::filesystem::remove(data + "/levels.tsv");
+  std::filesystem::create_directory(data + "/levels.tsv");
+  EXPECT_EQ(runProgramFor("", "--headless --sandbox 3 --data-dir " + data, out), 3);
+  EXPECT_EQ(out, "ondrix: " + data + "/levels.tsv: the level table is a folder, not a file\n");
+  std::filesystem::remove_all(data);
+}
+
+TEST(Program, TooLargeASheetSaysSo) {
+  std::string out, sheet = std::string(ONDRIX_TEST_TMP) + "/program/big-sheet.png";
+  EXPECT_EQ(runProgramFor("", "--gallery " + sheet + " --scale 6", out), 3);
+  EXPECT_NE(out.find("past the largest picture (32767 pixels a side)"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(sheet));
+}
+
+// Without --headless the game needs a display someone can see.
+TEST(Program, NoDisplayIsStatusThree) {
+  std::string out;
+  EXPECT_EQ(
+      runProgramFor("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 2", out), 3);
+  EXPECT_NE(out.find("ondrix: cannot open the display"), std::string::npos) << out;
 }
 
 }  // namespace

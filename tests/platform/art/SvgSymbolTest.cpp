@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <stdexcept>
+
+#include "support/SaveTestDir.h"
 
 namespace {
 
@@ -40,9 +45,57 @@ TEST(SvgSymbol, TextBoxesBelongToTheirFrame) {
   EXPECT_TRUE(art->textBoxes(2).empty());
 }
 
-TEST(SvgSymbol, UnreadableArtIsAnError) {
+TEST(SvgSymbol, UnreadableArtIsAnErrorNamingTheFile) {
   EXPECT_THROW(SvgSymbol::fromData("<svg"), std::runtime_error);
-  EXPECT_THROW(SvgSymbol::fromFile("/nonexistent/art.svg"), std::runtime_error);
+  SaveTestDir dir;
+  SaveTestDir::write(dir.file("broken.svg"), "<svg");
+  ASSERT_EQ(::mkfifo(dir.file("pipe.svg").c_str(), 0600), 0);
+  SaveTestDir::write(dir.file("huge.svg"), std::string(SvgSymbol::MAX_BYTES + 1, ' '));
+  struct Case {
+    std::string path, start;
+  };
+  for (auto c : {Case{"/nonexistent/art.svg", "/nonexistent/art.svg: the art file no such file"},
+                 Case{dir.file("broken.svg"), dir.file("broken.svg") + ": Can not read art: "},
+                 Case{dir.file("pipe.svg"), dir.file("pipe.svg") + ": the art file is a FIFO"},
+                 Case{dir.file("huge.svg"), dir.file("huge.svg") + ": the art file is larger"},
+                 Case{dir.path, dir.path + ": the art file is a folder"}}) {
+    try {
+      SvgSymbol::fromFile(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const std::runtime_error& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.start, 0), 0u) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
+    }
+  }
+}
+
+// The text-box scan visits each tag once: a long comment full of '<' (valid
+// XML) neither hides the boxes after it nor costs its length squared.
+TEST(SvgSymbol, ACommentFullOfOpeningBracketsIsReadOnce) {
+  std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><!-- " +
+      std::string(400000, '<') +
+      " --><g id=\"frame1\"><rect data-text=\"x\" width=\"4\" height=\"2\"/></g></svg>";
+  auto art = SvgSymbol::fromData(svg);
+  ASSERT_EQ(art->textBoxes(1).size(), 1u);
+  EXPECT_EQ(art->textBoxes(1)[0].box.width, 4);
+}
+
+// A document that claims no size or an absurd one draws nothing rather than
+// asking for a picture no memory holds.
+TEST(SvgSymbol, SizesThatAreNoSizesDrawNothing) {
+  auto art = SvgSymbol::fromData(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='1e30' height='10'>"
+      "<g id='frame1'><rect width='5' height='5'/></g>"
+      "<rect data-text='a' data-size='nan' width='inf' height='2'/></svg>");
+  EXPECT_EQ(art->frameCount(), 1);
+  Rect whole = art->frameBounds(0);
+  EXPECT_TRUE(std::isfinite(whole.width) && std::isfinite(whole.height));
+  auto boxes = art->textBoxes(0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].size, 12);
+  EXPECT_EQ(boxes[0].box.width, 0);
 }
 
 }  // namespace

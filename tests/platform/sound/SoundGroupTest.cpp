@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "game/Assets.h"
 #include "platform/DataDir.h"
 #include "platform/sound/SoundGroup.h"
+#include "support/SaveTestDir.h"
 
 namespace {
 
@@ -24,6 +26,20 @@ struct SoundTest : ::testing::Test {
     ASSERT_TRUE(group.registerClip("click", clip("SndButtonPressed1")));
   }
 };
+
+// A clip that is a FIFO, a folder, too large or no clip leaves its cue
+// silent at once: nothing waits on the pipe.
+TEST_F(SoundTest, OnlyARegularFileOfASaneSizeIsAClip) {
+  SaveTestDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.ogg").c_str(), 0600), 0);
+  SaveTestDir::write(dir.file("noise.ogg"), "not a clip");
+  SaveTestDir::write(dir.file("huge.ogg"), std::string(SoundGroup::MAX_CLIP_BYTES + 1, 0));
+  for (std::string leaf : {"pipe.ogg", "noise.ogg", "huge.ogg", "", "none.ogg"}) {
+    EXPECT_FALSE(group.registerClip("bad", dir.file(leaf))) << leaf;
+    group.play("bad");
+    EXPECT_FALSE(group.isPlaying("bad")) << leaf;
+  }
+}
 
 TEST_F(SoundTest, ReplayingACueRestartsIt) {
   group.play("music", 0.3, 0, -1);

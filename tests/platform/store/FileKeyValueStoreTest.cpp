@@ -463,3 +463,38 @@ TEST(FileStore, AMainFileDamagedWhileTheGameRunsIsSetAsideNotBackedUp) {
   EXPECT_EQ(SaveTestDir::read(dir.file("Vessa.json.damaged-1")), "{\"player0\": {\"gen\": 2");
   EXPECT_EQ(FileKeyValueStore(dir.path, "Vessa").data(), sampleRecord(3));
 }
+
+// A record of the right shape whose field nests far deeper than a profile
+// ever writes is damage: set aside at load, so no later save recurses
+// without bound (the writer walks the record recursively).
+TEST(FileStore, ARecordNestedDeeperThanAProfileWritesIsDamage) {
+  SaveTestDir dir;
+  saveRecord(dir.path, sampleRecord(1));
+  saveRecord(dir.path, sampleRecord(2));
+  std::string deep =
+      "{\"player0\":{\"currentGrid\":" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  SaveTestDir::write(dir.file("Vessa.json"), deep);
+  {
+    FileKeyValueStore store(dir.path, "Vessa");
+    EXPECT_EQ(store.loadedFrom(), FileKeyValueStore::Source::Backup);
+    EXPECT_EQ(store.data(), sampleRecord(1));
+    ASSERT_EQ(store.setAside().size(), 1u);
+    EXPECT_EQ(SaveTestDir::read(store.setAside()[0]), deep);  // kept, never lost
+    store.data() = sampleRecord(3);
+    EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
+  }
+  // The bound itself: MAX_DEPTH containers load, one more does not.
+  auto nested = [](int levels) {
+    std::string value = std::string(levels - 2, '[') + std::string(levels - 2, ']');
+    return "{\"player0\":{\"currentGrid\":" + value + "}}";
+  };
+  EXPECT_TRUE(FileKeyValueStore::parseRecord(nested(FileKeyValueStore::MAX_DEPTH)));
+  EXPECT_FALSE(FileKeyValueStore::parseRecord(nested(FileKeyValueStore::MAX_DEPTH + 1)));
+  // A deep value put in memory is refused by the write, which leaves the file.
+  FileKeyValueStore store(dir.path, "Vessa");
+  json value = json::array();
+  for (int k = 0; k < 100000; ++k) value = json::array({std::move(value)});
+  store.data()["player0"]["currentGrid"] = std::move(value);
+  EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Failed);
+  EXPECT_EQ(FileKeyValueStore(dir.path, "Vessa").data(), sampleRecord(3));
+}

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include "platform/DataDir.h"
 #include "platform/display/Bitmap.h"
+#include "support/SaveTestDir.h"
 
 namespace {
 
@@ -71,6 +77,36 @@ int inkComponents(const Bitmap& bmp) {
     }
   }
   return count;
+}
+
+// A font folder with a FIFO, an empty and a garbage file: each is left out
+// and named, and requiring a family they should carry names the file.
+TEST(FontLibrary, LeavesOutWhatIsNoFontAndSaysWhichFile) {
+  SaveTestDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("Pipe.otf").c_str(), 0600), 0);  // must not hang
+  SaveTestDir::write(dir.file("Empty.ttf"), "");
+  SaveTestDir::write(dir.file("Noise.otf"), "garbage, not a font");
+  std::filesystem::copy(DataDir::path("fonts/Station.otf"), dir.file("Station.otf"));
+  FontLibrary fonts(dir.path);
+  EXPECT_EQ(fonts.families(), std::vector<std::string>{"_Station"});
+  EXPECT_EQ(fonts.refused().at(dir.file("Pipe.otf")), "is a FIFO, not a file");
+  EXPECT_EQ(fonts.refused().at(dir.file("Empty.ttf")), "holds no font that can be read");
+  EXPECT_EQ(fonts.refused().at(dir.file("Noise.otf")), "holds no font that can be read");
+  EXPECT_NO_THROW(fonts.require("_Station", dir.file("Station.otf")));
+  struct Case {
+    std::string file, error;
+  };
+  for (auto c : {Case{dir.file("Noise.otf"), "the game's font file holds no font that can be read"},
+                 Case{dir.file("Pipe.otf"), "the game's font file is a FIFO, not a file"},
+                 Case{dir.file("Heavitas.otf"), "the game's font file is missing"},
+                 Case{dir.file("Station.otf"), "the game's font file does not hold the font _X"}}) {
+    try {
+      fonts.require(c.file == dir.file("Station.otf") ? "_X" : "_Heavitas", c.file);
+      ADD_FAILURE() << c.file;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.file + ": " + c.error);
+    }
+  }
 }
 
 TEST(FontLibrary, CarriesTheGameFamiliesAndOnlyThem) {
