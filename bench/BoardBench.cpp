@@ -184,6 +184,7 @@ void BM_BusiestMomentFloor(benchmark::State& state) {
 BENCHMARK(BM_BusiestMomentFloor)
     ->Args({480, 800})
     ->Args({1080, 1920})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,10 +21,12 @@ Score::Score(bool withBar, int scoreObjective) : objective_(scoreObjective) {
   addChild(caption_);
 
   if (withBar) {
-    bar_ = MvkBar::create(
-        MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarStart, 1),
-        MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarFill, 1, 1, false, std::nullopt, true),
-        MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarEnd, 1), int(130 * s), int(-1 * s), 40);
+    // The fill is drawn at the device's scale like the caps: the bar only
+    // stretches it along its length, so it stays sharp on a dense screen.
+    bar_ = MvkBar::create(MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarStart, 1),
+                          MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarFill, 1),
+                          MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarEnd, 1), int(130 * s),
+                          int(-1 * s), 40);
     bar_->addBackground(MvkArt::getBmpAtFrame(ArtCatalogue::ObjectiveBarBG, 1));
     bar_->name = "objectiveBar";
     bar_->x = int(5 * s), bar_->y = int(35 * s);

@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr double PANEL_MARGIN = 28;   // points around the board
-constexpr double BACKDROP_BLUR = 16;  // points
-constexpr double BACKDROP_LIFT = 50;  // added to red, green and blue
+constexpr double PANEL_MARGIN = 28;     // points around the board
+constexpr double BACKDROP_BLUR = 16;    // points
+constexpr uint32_t BACKDROP_LIFT = 50;  // added to red, green and blue
 constexpr double BACKDROP_FADE = 1.5;
 constexpr double MASK_SIZE = 440, MASK_CORNER = 28;  // points: the shape stretched to the panel
 
@@ -171,7 +171,12 @@ void GameScreen::buildPanelAndBackdrop() {
   double left = gameMap_->x - w / 2 - margin, top = gameMap_->y - w / 2 - margin;
   double panelW = boardW + 2 * margin, panelH = boardH + 2 * margin;
 
-  panel_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGGameMap, 1));
+  // Drawn as large as the panel's longer side, so stretching it only ever
+  // shrinks it: no upscaled, blurred corners on a dense screen.
+  const ArtCatalogue::Entry* art = ArtCatalogue::find(ArtCatalogue::BGGameMap.name());
+  double artSide = art && art->width > 0 ? art->width : 100;
+  double factor = std::max(panelW, panelH) / (artSide * s);
+  panel_ = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGGameMap, 1, factor));
   panel_->name = "bgGameMap";
   panel_->mouseEnabled = false;
   panel_->x = left, panel_->y = top;
@@ -190,9 +195,14 @@ void GameScreen::buildPanelAndBackdrop() {
       renderer->drawToBitmap(*bg, *bmp, m, true);
     }
   }
-  ColorTransform lift;
-  lift.redOffset = lift.greenOffset = lift.blueOffset = BACKDROP_LIFT;
-  bmp->applyColorTransform(lift);
+  // Lifted: the picture is opaque, so each channel simply gains the lift.
+  uint32_t* px = bmp->data();
+  for (size_t k = 0, n = size_t(pw) * ph; k < n; ++k) {
+    uint32_t p = px[k], r = std::min(255u, ((p >> 16) & 0xFF) + BACKDROP_LIFT),
+             g = std::min(255u, ((p >> 8) & 0xFF) + BACKDROP_LIFT),
+             b = std::min(255u, (p & 0xFF) + BACKDROP_LIFT);
+    px[k] = 0xFF000000u | r << 16 | g << 8 | b;
+  }
   BoxBlur::apply(*bmp, BACKDROP_BLUR * s, BACKDROP_BLUR * s, 3, true);
   bmp->paint([&](cairo_t* cr) {
     // The shape is drawn at 440 × 440 points and stretched to the panel, corners included.

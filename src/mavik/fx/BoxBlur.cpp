@@ -99,8 +99,11 @@ void BoxBlur::apply(Bitmap& bmp, double blurX, double blurY, int passes, bool op
   uint32_t* px = bmp.data();
   // Premultiplied channels blur independently; an opaque picture keeps its alpha.
   int channels = opaque ? 3 : 4;
-  std::vector<float> plane(n);
-  std::vector<uint32_t> out(n, opaque ? 0xFF000000u : 0u);
+  // Reused from call to call: the backdrops are of one size on a device.
+  static std::vector<float> plane;
+  static std::vector<uint32_t> out;
+  plane.resize(n);
+  out.assign(n, opaque ? 0xFF000000u : 0u);
   for (int c = 0; c < channels; ++c) {
     int shift = c * 8;
     for (size_t i = 0; i < n; ++i) plane[i] = float((px[i] >> shift) & 0xFF);
