@@ -57,6 +57,7 @@ class Renderer {
   struct Entry {
     std::array<SDL_Texture*, 4> tex{};
     std::array<uint64_t, 4> version{};
+    bool opaque = false;  // every pixel of the straight upload fully opaque
   };
   struct State {
     Matrix m;
@@ -90,7 +91,11 @@ class Renderer {
   void drawBitmap(const Bitmap& bmp, const State& s);
   void drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,
                 SDL_BlendMode blend);
+  bool isOpaque(const Bitmap& bmp) const;
+  // Narrows a scaled quad to the part within bounds_; false when none shows.
+  bool fitToBounds(SDL_Rect& src, SDL_FRect& dst) const;
   void dropTextures(uint64_t bitmapId);
+  bool restorePixels(uint64_t bitmapId, uint64_t version, uint32_t* out);
   void setClip(const SDL_Rect* clip);
 
   SDL_Renderer* renderer_;
@@ -103,6 +108,7 @@ class Renderer {
   uint32_t shownClear_ = 0;
   bool stale_ = true;
   bool smoothing_ = true;
+  SDL_Rect bounds_{};  // where the current quad may draw: the clip, else the whole target
   bool clipKnown_ = false, clipped_ = false;
   SDL_Rect clip_{};
 };
