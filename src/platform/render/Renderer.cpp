@@ -69,6 +69,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* ownSurface) : renderer_(r), surface_(ownSurface) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  budget_ = size_t(3) * 4 * std::max(0, outputWidth()) * std::max(0, outputHeight());
   Bitmap::watchFreed(this, [this](uint64_t id) { dropTextures(id); });
   Bitmap::watchRestore(this, [this](uint64_t id, uint64_t version, uint32_t* out) {
     return restorePixels(id, version, out);
@@ -123,12 +124,26 @@ void Renderer::dropTextures(uint64_t id) {
   if (it == textures_.end()) return;
   for (auto* t : it->second.tex)
     if (t) SDL_DestroyTexture(t);
+  textureBytes_ -= it->second.bytes;
   textures_.erase(it);
+}
+
+void Renderer::letIdleTexturesGo() {
+  if (!budget_ || textureBytes_ <= budget_) return;
+  std::vector<std::pair<uint64_t, uint64_t>> idle;  // last use, bitmap id
+  for (auto& [id, e] : textures_)
+    if (e.lastUsed + IDLE_FRAMES < frame_) idle.emplace_back(e.lastUsed, id);
+  std::sort(idle.begin(), idle.end());
+  for (auto& [lastUsed, id] : idle) {
+    if (textureBytes_ <= budget_) break;
+    dropTextures(id);
+  }
 }
 
 SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
   if (bmp.width() == 0 || bmp.height() == 0) return nullptr;
   Entry& e = textures_[bmp.id()];
+  e.lastUsed = frame_;
   if (e.tex[v] && e.version[v] == bmp.version()) return e.tex[v];
   int w = bmp.width(), h = bmp.height();
   // A bitmap that let its pixels go after its straight upload gets its other
@@ -147,6 +162,8 @@ SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                           software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!e.tex[v]) return nullptr;
+    e.bytes += size_t(w) * h * 4;
+    textureBytes_ += size_t(w) * h * 4;
   }
   // Known while the pixels pass by: an opaque picture is copied, not blended.
   bool opaque = true;
@@ -214,6 +231,7 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
           true,
           {0, 0, outputWidth(), outputHeight()},
           false};
+  ++frame_;
   nextOps_.clear();
   collect(root, s, nextOps_);
   // Nothing on screen changed: the picture already shown is the one this
@@ -235,6 +253,7 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   shownOps_.swap(nextOps_);
   shownClear_ = clearRgb;
   stale_ = false;
+  letIdleTexturesGo();
   return true;
 }
 
@@ -287,6 +306,11 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
 void Renderer::dropTexture(uint64_t id, Variant v) {
   auto it = textures_.find(id);
   if (it == textures_.end() || !it->second.tex[v]) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(it->second.tex[v], nullptr, nullptr, &w, &h);
+  size_t bytes = size_t(w) * h * 4;
+  it->second.bytes -= bytes;
+  textureBytes_ -= bytes;
   SDL_DestroyTexture(it->second.tex[v]);
   it->second.tex[v] = nullptr;
   it->second.version[v] = 0;

@@ -391,3 +391,43 @@ TEST(Renderer, ScaledPicturesPastTheEdgesAndOpaqueCopiesDrawAsBlendedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Renderer, TexturesOfPicturesNoLongerShownGoPastTheBudget) {
+  int paintings = 0;
+  auto old = paintedSoft(paintings);
+  Scene s;
+  s.r->setTextureBudget(2000);  // 1600 bytes a picture: room for one
+  auto a = BitmapNode::create(old);
+  auto b = BitmapNode::create(solid(20, 20, 0xFF00FF00));
+  b->x = 40;
+  s.root->addChild(a);
+  s.root->addChild(b);
+  uint32_t shown = s.draw()->pixel(10, 10);
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
+  a->visible = false;
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES; ++k) {
+    b->y = double(k % 2);  // every frame drawn
+    s.draw();
+    // Still within its idle time, a picture keeps its texture.
+    if (k < Renderer::IDLE_FRAMES - 1) {
+      ASSERT_EQ(s.r->textureBytes(), 3200u) << k;
+    }
+  }
+  EXPECT_EQ(s.r->textureBytes(), 1600u);  // the hidden one's went
+  EXPECT_FALSE(old->holdsPixels());
+  b->visible = false;
+  a->visible = true;  // shown again: painted again, the same picture
+  auto out = s.draw();
+  EXPECT_EQ(paintings, 2);
+  EXPECT_EQ(out->pixel(10, 10), shown);
+  s.r->setTextureBudget(0);  // no limit: nothing goes
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES + 1; ++k) {
+    a->y = double(k % 2);
+    s.draw();
+  }
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
+}
+
+}  // namespace
