@@ -19,6 +19,11 @@ std::vector<std::pair<const void*, std::function<void(uint64_t)>>>& freedWatcher
 }
 
 uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::vector<std::pair<const void*, Bitmap::Restorer>>& restorers() {
+  static std::vector<std::pair<const void*, Bitmap::Restorer>> all;
+  return all;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(int width, int height, uint32_t fill)
@@ -46,12 +51,20 @@ void Bitmap::ensurePixels() const {
   if (!pixels_.empty() || !painter_ || painting_ || width_ == 0 || height_ == 0) return;
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
   bytesHeld += pixels_.size() * 4;
+  // A copy held elsewhere is had back far faster than painting again.
+  if (copyFromHolder(pixels_.data())) return;
   // The same picture as before: painting it again is not a change.
   uint64_t version = version_;
   painting_ = true;
   (*painter_)(const_cast<Bitmap&>(*this));
   painting_ = false;
   const_cast<Bitmap*>(this)->version_ = version;
+}
+
+bool Bitmap::copyFromHolder(uint32_t* out) const {
+  for (auto& [key, restore] : restorers())
+    if (restore(id_, version_, out)) return true;
+  return false;
 }
 
 void Bitmap::own() {
@@ -87,6 +100,14 @@ void Bitmap::watchFreed(const void* key, std::function<void(uint64_t)> onFreed) 
 
 void Bitmap::unwatchFreed(const void* key) {
   std::erase_if(freedWatchers(), [key](auto& w) { return w.first == key; });
+}
+
+void Bitmap::watchRestore(const void* key, Restorer restorer) {
+  restorers().emplace_back(key, std::move(restorer));
+}
+
+void Bitmap::unwatchRestore(const void* key) {
+  std::erase_if(restorers(), [key](auto& r) { return r.first == key; });
 }
 
 uint32_t Bitmap::pixel(int x, int y) const {

@@ -70,6 +70,10 @@ class Bitmap {
   // Lets the pixels go when they can be painted again; else does nothing.
   // Const: what the bitmap shows does not change.
   void releasePixels() const;
+  // The pixels, copied into out (width × height) from a holder of an exact
+  // copy, without this bitmap holding them; false when nobody holds one.
+  // With out null, only whether somebody does.
+  bool copyFromHolder(uint32_t* out) const;
   // Bytes of CPU pixels held by every bitmap alive (for memory figures).
   static size_t pixelBytesHeld();
 
@@ -81,6 +85,13 @@ class Bitmap {
   // made from it (one per renderer) can drop them. key identifies the watcher.
   static void watchFreed(const void* key, std::function<void(uint64_t)> onFreed);
   static void unwatchFreed(const void* key);
+  // Asked, before pixels that were let go are painted again, whether it holds
+  // an exact copy of them (a renderer's texture): fills out (width × height
+  // premultiplied pixels; null: only answers) and answers true if so. key
+  // identifies the holder.
+  using Restorer = std::function<bool(uint64_t id, uint64_t version, uint32_t* out)>;
+  static void watchRestore(const void* key, Restorer restorer);
+  static void unwatchRestore(const void* key);
 
   static uint32_t premultiply(uint32_t straightArgb);
   static uint32_t unpremultiply(uint32_t premultiplied);

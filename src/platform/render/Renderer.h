@@ -51,12 +51,24 @@ class Renderer {
   // Quads drawn by the last renderFrame or drawToBitmap.
   int quadsDrawn() const { return quads_; }
 
+  // Textures kept for pictures that are no longer drawn are let go, the
+  // longest unused first, while all textures together weigh more than the
+  // budget (bytes; 0: no limit). A picture shown again is uploaded again, and
+  // art painted again. By default three times the output's own size.
+  void setTextureBudget(size_t bytes) { budget_ = bytes; }
+  size_t textureBytes() const { return textureBytes_; }
+  // A picture unused for this many frames may be let go.
+  static constexpr uint64_t IDLE_FRAMES = 120;
+
  private:
   // Silhouette: white with the bitmap's alpha (straight); Coverage: the same, premultiplied.
   enum Variant { Straight, Silhouette, Premultiplied, Coverage };
   struct Entry {
     std::array<SDL_Texture*, 4> tex{};
     std::array<uint64_t, 4> version{};
+    bool opaque = false;    // every pixel of the straight upload fully opaque
+    uint64_t lastUsed = 0;  // the frame that last drew it
+    size_t bytes = 0;       // of all its textures
   };
   struct State {
     Matrix m;
@@ -90,7 +102,12 @@ class Renderer {
   void drawBitmap(const Bitmap& bmp, const State& s);
   void drawQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,
                 SDL_BlendMode blend);
+  bool isOpaque(const Bitmap& bmp) const;
+  // Narrows a scaled quad to the part within bounds_; false when none shows.
+  bool fitToBounds(SDL_Rect& src, SDL_FRect& dst) const;
   void dropTextures(uint64_t bitmapId);
+  void letIdleTexturesGo();
+  bool restorePixels(uint64_t bitmapId, uint64_t version, uint32_t* out);
   void setClip(const SDL_Rect* clip);
 
   SDL_Renderer* renderer_;
@@ -99,10 +116,13 @@ class Renderer {
   std::unordered_map<uint64_t, Entry> textures_;
   std::vector<uint32_t> scratch_;  // one band of an upload
   int quads_ = 0;
+  uint64_t frame_ = 0;
+  size_t textureBytes_ = 0, budget_ = 0;
   std::vector<Op> shownOps_, nextOps_;  // what the output shows; what this frame would draw
   uint32_t shownClear_ = 0;
   bool stale_ = true;
   bool smoothing_ = true;
+  SDL_Rect bounds_{};  // where the current quad may draw: the clip, else the whole target
   bool clipKnown_ = false, clipped_ = false;
   SDL_Rect clip_{};
 };

@@ -333,3 +333,118 @@ TEST(Renderer, AFrameThatChangesNothingIsNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Renderer, ASecondRendererTakesReleasedPixelsFromTheFirstRatherThanPaintingAgain) {
+  int paintings = 0;
+  auto painted = paintedSoft(paintings);
+  const Bitmap& reader = *painted;
+  std::vector<uint32_t> original(reader.data(), reader.data() + 400);
+  Scene first;
+  first.root->addChild(BitmapNode::create(painted));
+  first.draw();
+  ASSERT_FALSE(painted->holdsPixels());
+  {
+    Scene second;  // an offscreen renderer of its own, as for a baked picture
+    second.root->addChild(BitmapNode::create(painted));
+    auto out = second.draw();
+    EXPECT_EQ(out->pixel(10, 10), first.r->readOutput()->pixel(10, 10));
+    EXPECT_FALSE(painted->holdsPixels());  // copied into the texture, not held
+  }
+  EXPECT_EQ(std::vector<uint32_t>(reader.data(), reader.data() + 400), original);
+  EXPECT_EQ(paintings, 1);  // every copy came from the first renderer's texture
+}
+
+TEST(Renderer, ScaledPicturesPastTheEdgesAndOpaqueCopiesDrawAsBlendedOnes) {
+  // An opaque gradient scaled to cover more than the output, as the shared
+  // background is, and the same picture with one transparent pixel (so it
+  // is blended): the pictures drawn agree within rounding, edges included.
+  auto make = [](bool holed) {
+    auto b = Bitmap::create(60, 90);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 60; ++x)
+        b->setPixel(x, y, 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 2) << 8 | 0x40);
+    if (holed) b->setPixel(59, 89, 0);
+    return b;
+  };
+  BitmapPtr outs[2];
+  for (int holed : {0, 1}) {
+    Scene s;
+    auto bg = BitmapNode::create(make(holed));
+    bg->x = -7, bg->y = -3;
+    bg->scaleX = bg->scaleY = 1.4;  // 84 × 126: past every edge of 100 × 100 but the left
+    s.root->addChild(bg);
+    outs[holed] = s.draw();
+  }
+  int worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int(outs[0]->pixel(x, y) >> shift & 0xFF) -
+                                         int(outs[1]->pixel(x, y) >> shift & 0xFF)));
+  EXPECT_LE(worst, 8);
+  // Against the same quad drawn whole, well inside a larger output: what
+  // shows of it is the same picture, within well under a source pixel.
+  Scene large;
+  large.r = Renderer::createSoftware(200, 200);
+  auto whole = BitmapNode::create(make(false));
+  whole->x = 50 - 7, whole->y = 50 - 3;
+  whole->scaleX = whole->scaleY = 1.4;
+  large.root->addChild(whole);
+  auto ref = large.draw();
+  worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 77; ++x)
+      for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int(outs[0]->pixel(x, y) >> shift & 0xFF) -
+                                         int(ref->pixel(50 + x, 50 + y) >> shift & 0xFF)));
+  EXPECT_LE(worst, 12);
+  // Covered where the picture lies, black beyond its right edge (77 = 84 − 7).
+  EXPECT_EQ(outs[0]->pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_TRUE(near(outs[0]->straightPixel(76, 50), outs[1]->straightPixel(76, 50), 8));
+  EXPECT_TRUE(near(outs[0]->straightPixel(80, 50), 0xFF000000, 0));
+  EXPECT_TRUE(near(outs[0]->straightPixel(50, 99), outs[1]->straightPixel(50, 99), 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, TexturesOfPicturesNoLongerShownGoPastTheBudget) {
+  int paintings = 0;
+  auto old = paintedSoft(paintings);
+  Scene s;
+  s.r->setTextureBudget(2000);  // 1600 bytes a picture: room for one
+  auto a = BitmapNode::create(old);
+  auto b = BitmapNode::create(solid(20, 20, 0xFF00FF00));
+  b->x = 40;
+  s.root->addChild(a);
+  s.root->addChild(b);
+  uint32_t shown = s.draw()->pixel(10, 10);
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
+  a->visible = false;
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES; ++k) {
+    b->y = double(k % 2);  // every frame drawn
+    s.draw();
+    // Still within its idle time, a picture keeps its texture.
+    if (k < Renderer::IDLE_FRAMES - 1) {
+      ASSERT_EQ(s.r->textureBytes(), 3200u) << k;
+    }
+  }
+  EXPECT_EQ(s.r->textureBytes(), 1600u);  // the hidden one's went
+  EXPECT_FALSE(old->holdsPixels());
+  b->visible = false;
+  a->visible = true;  // shown again: painted again, the same picture
+  auto out = s.draw();
+  EXPECT_EQ(paintings, 2);
+  EXPECT_EQ(out->pixel(10, 10), shown);
+  s.r->setTextureBudget(0);  // no limit: nothing goes
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES + 1; ++k) {
+    a->y = double(k % 2);
+    s.draw();
+  }
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
+}
+
+}  // namespace
