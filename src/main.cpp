@@ -207,7 +207,9 @@ int run(const Options& options, EntryGuard& guard) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
+  // What the registry shares goes while the runtime it was drawn for still exists.
   Registry::vessaAds = nullptr;
+  Registry::globalBG = nullptr;
   Services::reset();
   LocalNotifications::useService(nullptr);
   return status;
