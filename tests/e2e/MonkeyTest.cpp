@@ -1,9 +1,10 @@
 // The whole application in process, headless, played by a monkey: random
 // taps (mostly on the buttons on screen), drags between tiles, back keys,
 // trips to the background, jumps of the calendar, rewarded videos and
-// program restarts, from the first run's terms to every screen. After every
-// step the profile must be consistent; at random moments the save on disk
-// must load and equal the profile in memory.
+// program restarts, from the first run's terms to every screen, with cheap
+// remote prices so that the shop sells. After every step the profile must
+// be consistent; at random moments the save on disk must load and equal the
+// profile in memory.
 //
 // Bounded in time: ONDRIX_SOAK_SECONDS (default 40). ONDRIX_SOAK_SEED
 // replays a run; the seed is printed either way.
@@ -23,6 +24,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/tilemap/GameMap.h"
 #include "platform/random/Random.h"
+#include "platform/services/Analytics.h"
 #include "platform/time/FrameClock.h"
 #include "support/AppWorld.h"
 #include "support/FakeAdService.h"
@@ -56,6 +58,18 @@ void collectNames(Node& node, std::set<std::string>& out) {
   for (auto& c : node.children()) collectNames(*c, out);
 }
 
+// Cheap prices from the remote configuration, so that the shop sells often.
+class CheapPrices : public Analytics {
+ public:
+  bool initialize(const AnalyticsConfig&) override { return true; }
+  void addProgressionEvent(int, const std::string&) override {}
+  void addResourceEvent(int, const std::string&, double, const std::string&,
+                        const std::string&) override {}
+  void setRemoteConfigListener(RemoteConfigListener l) override {
+    l(RemoteConfig({{"COST_SKIN", "30"}, {"COST_SHUFFLE", "20"}}));
+  }
+};
+
 class Monkey {
  public:
   Monkey(uint64_t seed, const std::string& folder) : rng_(seed), folder_(folder) {}
@@ -64,6 +78,7 @@ class Monkey {
     world_.reset();
     ads_ = std::make_shared<FakeAdService>();
     Services::ads = ads_;
+    Services::analytics = std::make_shared<CheapPrices>();
     world_ = std::make_unique<AppWorld>(folder_, 480, 800, rng_() % 2 ? "fr-FR" : "en-US");
     WallClock::set(clock_);
     Random::main().seed(rng_());
@@ -157,6 +172,7 @@ class Monkey {
   int starts() const { return starts_; }
   int diskChecks() const { return diskChecks_; }
   int level() const { return lastUnlocked_ + 1; }
+  size_t owned() const { return owned_.size(); }
   const std::set<std::string>& screens() const { return screens_; }
   const std::set<std::string>& popups() const { return popups_; }
   void stop() { world_.reset(); }
@@ -296,10 +312,10 @@ TEST(Monkey, RandomPlayAcrossEveryScreenKeepsTheProfileConsistentAndSaved) {
   for (auto& s : monkey.screens()) screens += " " + s;
   for (auto& p : monkey.popups()) popups += " " + p;
   std::printf(
-      "monkey: %ld steps, %d starts, %d disk checks, level %d reached\n  screens:%s\n  "
-      "popups:%s\n",
-      monkey.steps(), monkey.starts(), monkey.diskChecks(), monkey.level(), screens.c_str(),
-      popups.c_str());
+      "monkey: %ld steps, %d starts, %d disk checks, level %d reached, %zu skins owned\n"
+      "  screens:%s\n  popups:%s\n",
+      monkey.steps(), monkey.starts(), monkey.diskChecks(), monkey.level(), monkey.owned(),
+      screens.c_str(), popups.c_str());
   for (const char* s : {"titleScreen", "gameScreen"})
     EXPECT_TRUE(monkey.screens().count(s)) << s << " never reached";
   EXPECT_TRUE(monkey.popups().count("ConsentPopup"));
