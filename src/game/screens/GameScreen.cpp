@@ -354,32 +354,31 @@ void GameScreen::openEndGamePopup() {
   }
 }
 
-// A reward's thanks can outlive the screen (home from the pause popup while
-// they show): the callback then finds no screen to act on.
-std::function<void()> GameScreen::whileAlive(void (GameScreen::*action)()) {
-  std::weak_ptr<Node> self = weak_from_this();
-  return [self, action] {
-    if (auto screen = std::static_pointer_cast<GameScreen>(self.lock())) ((*screen).*action)();
-  };
-}
-
 void GameScreen::onRVToContinue() {
   playButtonSound();
   if (auto ads = Registry::vessaAds)
     ads->showRewarded(
-        MvkRewardedObj::create(VessaAds::CONTINUE, 1, whileAlive(&GameScreen::onContinue)));
+        MvkRewardedObj::create(VessaAds::CONTINUE, 1, whileShown(&GameScreen::onContinue)));
 }
 
 void GameScreen::onRVToDoubleCoins() {
   playButtonSound();
   if (auto ads = Registry::vessaAds)
     ads->showRewarded(
-        MvkRewardedObj::create(VessaAds::DOUBLE_COINS, 1, whileAlive(&GameScreen::onDoubleCoins)));
+        MvkRewardedObj::create(VessaAds::DOUBLE_COINS, 1, whileShown(&GameScreen::onDoubleCoins)));
+}
+
+std::function<void()> GameScreen::whileShown(void (GameScreen::*action)()) {
+  // The ad manager keeps the request after the screen may have gone: a
+  // reward reported then acts on nothing.
+  std::weak_ptr<Node> self = weak_from_this();
+  return [self, this, action] {
+    if (self.lock() && MvkCore::currentScreen.get() == this) (this->*action)();
+  };
 }
 
 void GameScreen::onContinue() {
-  // A reward reported after the screen has gone acts on nothing.
-  if (MvkCore::currentScreen.get() != this || !gameMap_) return;
+  if (!gameMap_ || !ended_) return;
   playButtonSound();
   hasSeenRewardedAd_ = true;
   ended_ = false;
@@ -407,7 +406,7 @@ void GameScreen::onContinue() {
 }
 
 void GameScreen::onDoubleCoins() {
-  if (MvkCore::currentScreen.get() != this || !endGamePopup_) return;
+  if (!endGamePopup_) return;
   playButtonSound();
   hasSeenRewardedAd_ = true;
   if (auto b = endGamePopup_->btnRewarded()) b->visible = false;

@@ -83,7 +83,6 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::string typeName() const override { return "GameScreen"; }
 
  private:
-  std::function<void()> whileAlive(void (GameScreen::*action)());
   void buildShuffleButton();
   void buildPauseButton();
   void placeBoard();
@@ -93,6 +92,8 @@ class GameScreen : public MvkScreen, public BoardHost {
   // A transient message centred on the device screen, removed after seconds.
   void showNotice(std::shared_ptr<SmallMessage> message, double seconds);
   void playButtonSound();
+  // The action, run only while this screen is alive and current.
+  std::function<void()> whileShown(void (GameScreen::*action)());
   void saveProfile();
   void moveBackgroundOn();
   void restoreBoard(int index);

@@ -125,4 +125,20 @@ TEST(EndGamePopup, TheDoubledCoinsComeOnlyWithTheRewardAndItsOk) {
   EXPECT_EQ(screen->coins()->txtTotalCoins()->text(), "20");
 }
 
+TEST(EndGamePopup, ARewardReportedAfterTheScreenHasGoneActsOnNothing) {
+  WithVideo world;
+  auto screen = std::make_shared<GameScreen>(false, 3, world.row(3));
+  MvkCore::switchToScreen(screen);
+  world.wait(1);
+  screen->endGame();
+  world.wait(GameScreen::END_POPUP_DELAY);
+  screen->onRVToContinue();
+  screen.reset();
+  MvkCore::switchToScreen(std::make_shared<MvkScreen>());
+  world.service->last().reward();
+  ASSERT_TRUE(world.headless.harness->tapNode("btnOK"));
+  world.wait(1);
+  EXPECT_FALSE(std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen));
+}
+
 }  // namespace
