@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Memory.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
@@ -18,6 +19,10 @@ void App::requestQuit() {
 App::App(const AppConfig& config) : config_(config) {
   running = this;
   stage_ = Stage::create(config.device);
+  // Pictures no longer on the stage keep no texture once memory is reclaimed.
+  Memory::onReclaim(this, [this] {
+    if (renderer_) renderer_->keepOnlyTexturesOf(*stage_);
+  });
   int w = config.device.screenWidth, h = config.device.screenHeight;
   if (config.headless) {
     // The software renderer on a surface needs no video subsystem at all.
@@ -53,6 +58,7 @@ App::App(const AppConfig& config) : config_(config) {
 
 App::~App() {
   if (running == this) running = nullptr;
+  Memory::offReclaim(this);
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -128,6 +128,25 @@ void Renderer::dropTextures(uint64_t id) {
   textures_.erase(it);
 }
 
+void Renderer::keepOnlyTexturesOf(const Node& root) {
+  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
+          {},
+          1,
+          false,
+          true,
+          {0, 0, outputWidth(), outputHeight()},
+          false};
+  std::vector<Op> shown;
+  collect(root, s, shown);
+  std::vector<uint64_t> keep;
+  for (const Op& op : shown) keep.push_back(op.id);
+  std::sort(keep.begin(), keep.end());
+  std::vector<uint64_t> gone;
+  for (auto& [id, e] : textures_)
+    if (!std::binary_search(keep.begin(), keep.end(), id)) gone.push_back(id);
+  for (uint64_t id : gone) dropTextures(id);
+}
+
 void Renderer::letIdleTexturesGo() {
   if (!budget_ || textureBytes_ <= budget_) return;
   std::vector<std::pair<uint64_t, uint64_t>> idle;  // last use, bitmap id

@@ -57,6 +57,9 @@ class Renderer {
   // art painted again. By default three times the output's own size.
   void setTextureBudget(size_t bytes) { budget_ = bytes; }
   size_t textureBytes() const { return textureBytes_; }
+  // Lets go of the textures of every picture the tree rooted at root does not
+  // show now (between two screens: what only the old one showed).
+  void keepOnlyTexturesOf(const Node& root);
   // A picture unused for this many frames may be let go.
   static constexpr uint64_t IDLE_FRAMES = 120;
 
