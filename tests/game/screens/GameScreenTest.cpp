@@ -15,6 +15,7 @@
 #include "game/tilemap/GameMap.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
+#include "platform/services/Services.h"
 #include "platform/tween/Tweens.h"
 #include "support/GameWorld.h"
 
@@ -206,6 +207,37 @@ TEST(GameScreen, AWonGameRecordsTheBestScoreAndTheNextLevelThenOpensThePopup) {
   world.player().iBGLandscape = Registry::nbBGFrames;
   next->onNext();
   EXPECT_EQ(world.player().iBGLandscape, 1);
+}
+
+struct RecordedSocial : SocialEvents {
+  std::vector<std::pair<std::string, Parameters>> logged;
+  void initialize() override {}
+  void activateApp() override {}
+  void logEvent(const std::string& name, const Parameters& p) override {
+    logged.push_back({name, p});
+  }
+};
+
+TEST(GameScreen, TheEndOfAGameIsLoggedTwiceToTheSocialEventsWhenThereAreAny) {
+  GameWorld world;
+  world.player().nbTotalGames = 6;
+  auto social = std::make_shared<RecordedSocial>();
+  Services::social = social;
+  auto screen = open(world, 2);
+  world.wait(1);
+  screen->setCurrentScore(12);
+  screen->endGame();
+  world.wait(GameScreen::END_POPUP_DELAY);
+  ASSERT_EQ(social->logged.size(), 2u);
+  for (auto& [name, p] : social->logged) {
+    EXPECT_EQ(name, "fb_mobile_level_achieved");
+    EXPECT_EQ(std::get<std::string>(p.at("fb_mobile_launch_source")), "iOS");
+    EXPECT_EQ(std::get<bool>(p.at("fb_success")), true) << "won or lost";
+    EXPECT_EQ(std::get<int>(p.at("score")), 12);
+  }
+  EXPECT_EQ(std::get<int>(social->logged[0].second.at("nbGames")), 1) << "games of this run";
+  EXPECT_EQ(std::get<int>(social->logged[1].second.at("nbGames")), 7) << "the player's total";
+  Services::reset();
 }
 
 TEST(GameScreen, ALostGameKeepsTheRecordsAndReplayOpensTheSameLevel) {
