@@ -5,7 +5,6 @@
 
 #include "game/screens/SandboxScreen.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/utils/MvkArt.h"
 #include "platform/app/App.h"
 #include "platform/random/Random.h"
 #include "platform/time/FrameClock.h"
@@ -45,6 +44,10 @@ void BM_BoardAtRestFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["drawn_share"] = double(drawn) / frames;
+  // What the board's pictures weigh: the renderer's textures (its one copy
+  // of the art) and the CPU pixels bitmaps still hold (texts, mostly).
+  state.counters["texture_MB"] = double(board.app->renderer().textureBytes()) / (1 << 20);
+  state.counters["cpu_pixels_MB"] = double(Bitmap::pixelBytesHeld()) / (1 << 20);
 }
 BENCHMARK(BM_BoardAtRestFrame)->ArgName("skip")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

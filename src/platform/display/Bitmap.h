@@ -16,8 +16,9 @@ typedef struct _cairo cairo_t;
 //
 // A bitmap made with a painter (art drawn from vector data) makes its pixels
 // when they are first read, and may let them go again once a renderer holds
-// its own copy: they are painted afresh, identical, if read later. Writing to
-// such a bitmap makes its pixels its own for good.
+// its own copy: read later, they are copied back from a renderer that still
+// holds them exactly, else painted afresh, identical. Writing to such a
+// bitmap makes its pixels its own for good.
 class Bitmap {
  public:
   using Painter = std::function<void(Bitmap&)>;

@@ -128,14 +128,18 @@ void Renderer::dropTextures(uint64_t id) {
   textures_.erase(it);
 }
 
-void Renderer::keepOnlyTexturesOf(const Node& root) {
-  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
+Renderer::State Renderer::rootState(const Node& root) const {
+  return {root.parent() ? root.parent()->globalMatrix() : Matrix{},
           {},
           1,
           false,
           true,
           {0, 0, outputWidth(), outputHeight()},
           false};
+}
+
+void Renderer::keepOnlyTexturesOf(const Node& root) {
+  State s = rootState(root);
   std::vector<Op> shown;
   collect(root, s, shown);
   std::vector<uint64_t> keep;
@@ -243,13 +247,7 @@ SDL_Texture* Renderer::textureOf(const Bitmap& bmp, Variant v) {
 }
 
 bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
-  State s{root.parent() ? root.parent()->globalMatrix() : Matrix{},
-          {},
-          1,
-          false,
-          true,
-          {0, 0, outputWidth(), outputHeight()},
-          false};
+  State s = rootState(root);
   ++frame_;
   nextOps_.clear();
   collect(root, s, nextOps_);

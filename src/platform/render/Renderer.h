@@ -99,6 +99,7 @@ class Renderer {
 
   Renderer(SDL_Renderer* r, SDL_Surface* ownSurface);
   SDL_Texture* textureOf(const Bitmap& bmp, Variant v);
+  State rootState(const Node& root) const;  // the output's, under root's parent
   void collect(const Node& node, const State& parent, std::vector<Op>& out);
   void drawOps(const std::vector<Op>& ops);
   void dropTexture(uint64_t bitmapId, Variant v);
