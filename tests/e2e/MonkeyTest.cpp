@@ -79,7 +79,10 @@ class Monkey {
     ads_ = std::make_shared<FakeAdService>();
     Services::ads = ads_;
     Services::analytics = std::make_shared<CheapPrices>();
-    world_ = std::make_unique<AppWorld>(folder_, 480, 800, rng_() % 2 ? "fr-FR" : "en-US");
+    // A phone, a longer phone, a squarer tablet: the layouts differ.
+    static const int sizes[][2] = {{480, 800}, {540, 960}, {600, 800}};
+    const int* size = sizes[rng_() % 3];
+    world_ = std::make_unique<AppWorld>(folder_, size[0], size[1], rng_() % 2 ? "fr-FR" : "en-US");
     WallClock::set(clock_);
     Random::main().seed(rng_());
     world_->start();
@@ -183,7 +186,9 @@ class Monkey {
     return "step " + std::to_string(steps_) + " on " + world_->screenName();
   }
   double uniform(double a, double b) { return std::uniform_real_distribution<>(a, b)(rng_); }
-  Point randomPoint() { return {uniform(0, 480), uniform(0, 800)}; }
+  Point randomPoint() {
+    return {uniform(0, stage().stageWidth()), uniform(0, stage().stageHeight())};
+  }
 
   void tick(double seconds) {
     int n = std::max(1, int(seconds * 60));
