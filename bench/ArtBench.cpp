@@ -12,32 +12,39 @@ namespace {
 
 using A = ArtCatalogue;
 
+// Bitmaps are painted when first shown: reading a pixel paints them here,
+// so the figures are those of the drawing.
+void paint(const BitmapPtr& bmp) { benchmark::DoNotOptimize(bmp->pixel(0, 0)); }
+void paint(const std::vector<BitmapPtr>& frames) {
+  for (auto& f : frames) paint(f);
+}
+
 // What a game screen asks for: the shared background, the tiles and the
 // digits of every style, the star, the bright square and the particles
 // (a tinted fragment per value colour), the panel, the HUD and its buttons.
 void warmGameScreen() {
-  MvkArt::getBmpAtFrame(A::BGLandscape, 1);
-  MvkArt::getArtBitmaps(A::TileGray);
-  MvkArt::getArtBitmaps(A::Numbers);
-  MvkArt::getBmpAtFrame(A::StarFor10);
-  MvkArt::getBmpAtFrame(A::FlatTileGray);
-  MvkArt::getBmpAtFrame(A::Star, 1, 0.75);
+  paint(MvkArt::getBmpAtFrame(A::BGLandscape, 1));
+  paint(MvkArt::getArtBitmaps(A::TileGray));
+  paint(MvkArt::getArtBitmaps(A::Numbers));
+  paint(MvkArt::getBmpAtFrame(A::StarFor10));
+  paint(MvkArt::getBmpAtFrame(A::FlatTileGray));
+  paint(MvkArt::getBmpAtFrame(A::Star, 1, 0.75));
   for (uint32_t c : {0xFF5A5Fu, 0xFF9F1Cu, 0xFFD23Fu, 0x8AC926u, 0x2EC4B6u, 0x3A86FFu, 0x6A4CFFu,
                      0xB5179Eu, 0xFF4D9Du, 0xF1C130u}) {
-    MvkArt::getBmpAtFrame(A::TileGray, 1, 0.15, false, ColorTransform::fromColor(c));
+    paint(MvkArt::getBmpAtFrame(A::TileGray, 1, 0.15, false, ColorTransform::fromColor(c)));
   }
-  MvkArt::getBmpAtFrame(A::BGGameMap);
-  MvkArt::getBmpAtFrame(A::GameLogo, 1, 0.8);
-  MvkArt::getBmpAtFrame(A::BtnBlackAlphaLarge, 1);
-  MvkArt::getBmpAtFrame(A::BtnBlackAlphaLarge, 2);
-  MvkArt::getBmpAtFrame(A::IcoShuffle);
-  MvkArt::getBmpAtFrame(A::Coin, 1, 0.8);
-  MvkArt::getBmpAtFrame(A::Coin, 1, 1.25);
-  MvkArt::getBmpAtFrame(A::BGScore);
-  MvkArt::getBmpAtFrame(A::ObjectiveBarBG);
-  MvkArt::getBmpAtFrame(A::ObjectiveBarStart);
-  MvkArt::getBmpAtFrame(A::ObjectiveBarEnd);
-  MvkArt::getBmpAtFrame(A::ObjectiveBarFill, 1, 1, false, std::nullopt, true);
+  paint(MvkArt::getBmpAtFrame(A::BGGameMap));
+  paint(MvkArt::getBmpAtFrame(A::GameLogo, 1, 0.8));
+  paint(MvkArt::getBmpAtFrame(A::BtnBlackAlphaLarge, 1));
+  paint(MvkArt::getBmpAtFrame(A::BtnBlackAlphaLarge, 2));
+  paint(MvkArt::getBmpAtFrame(A::IcoShuffle));
+  paint(MvkArt::getBmpAtFrame(A::Coin, 1, 0.8));
+  paint(MvkArt::getBmpAtFrame(A::Coin, 1, 1.25));
+  paint(MvkArt::getBmpAtFrame(A::BGScore));
+  paint(MvkArt::getBmpAtFrame(A::ObjectiveBarBG));
+  paint(MvkArt::getBmpAtFrame(A::ObjectiveBarStart));
+  paint(MvkArt::getBmpAtFrame(A::ObjectiveBarEnd));
+  paint(MvkArt::getBmpAtFrame(A::ObjectiveBarFill, 1, 1, false, std::nullopt, true));
 }
 
 void BM_GameScreenArtFromNothing(benchmark::State& state) {
@@ -50,6 +57,21 @@ void BM_GameScreenArtFromNothing(benchmark::State& state) {
   state.counters["bitmaps"] = static_cast<double>(MvkArt::_artBitmapCache.size());
 }
 BENCHMARK(BM_GameScreenArtFromNothing)->Unit(benchmark::kMillisecond);
+
+// What building a game screen costs now: the bitmaps asked for, sized, and
+// left to be painted when shown.
+void BM_GameScreenArtRequested(benchmark::State& state) {
+  MvkCore::scale = 2.25;
+  MvkArt::resetForTests();
+  for (auto _ : state) {
+    MvkArt::_artBitmapCache.clear();
+    MvkArt::_artScaleCache.clear();
+    MvkArt::getBmpAtFrame(A::BGLandscape, 1);
+    MvkArt::getArtBitmaps(A::TileGray);
+    MvkArt::getArtBitmaps(A::Numbers);
+  }
+}
+BENCHMARK(BM_GameScreenArtRequested)->Unit(benchmark::kMillisecond);
 
 void BM_GameScreenArtDrawOnly(benchmark::State& state) {
   MvkCore::scale = 2.25;

@@ -113,7 +113,9 @@ void BM_BusiestMomentLogic(benchmark::State& state) {
   state.counters["per_frame_us"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// Each run sets a board up for 120 frames: fixed counts keep the program short.
+// Each run builds and arms a board untimed (about half a second at 1080 ×
+// 1920) around a timed part of under a millisecond: left to itself the
+// library would repeat it hundreds of times. Twenty runs are 4000 frames.
 BENCHMARK(BM_BusiestMomentLogic)
     ->Args({480, 800})
     ->Args({1080, 1920})

@@ -73,7 +73,10 @@ void args(benchmark::internal::Benchmark* b) {
 void BM_DrawTree(benchmark::State& state) {
   bool hd = state.range(2);
   QuadScene scene(hd ? 1080 : 480, hd ? 1920 : 800, state.range(0), Kind(state.range(1)));
-  for (auto _ : state) scene.renderer->renderFrame(*scene.root);
+  for (auto _ : state) {
+    scene.renderer->invalidate();  // the same tree each time: draw it all the same
+    scene.renderer->renderFrame(*scene.root);
+  }
 }
 BENCHMARK(BM_DrawTree)->Apply(args);
 

@@ -9,22 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "Main.h"
+#include "game/Assets.h"
+#include "game/BuildConfig.h"
 #include "game/Registry.h"
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
-#include "game/meta/VessaAds.h"
-#include "game/Assets.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
-#include "game/screens/TitleScreen.h"
 #include "game/tools/ArtGallery.h"
-#include "game/tools/TileContrast.h"
 #include "game/tools/GameLaunch.h"
-#include "game/tools/SkinShopTool.h"
+#include "game/tools/TileContrast.h"
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/core/MvkScreen.h"
 #include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/ui/MvkFocus.h"
 #include "platform/DataDir.h"
@@ -33,6 +31,7 @@
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/config/RemoteConfigFile.h"
 #include "platform/random/Random.h"
 #include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
@@ -59,31 +58,6 @@ std::string systemLanguage() {
 int fail(const std::string& message, int status) {
   std::fprintf(stderr, "ondrix: %s\n", message.c_str());
   return status;
-}
-
-// The hub's start-up: notifications, the profile from the store, the
-// language, the skins and the sound setting, the background under every
-// screen, the back key, then the title screen. (The application's full start-up, with the
-// consent on the first run, replaces it.)
-void startHub(const std::string& deviceLanguageCode) {
-  LocalNotifications::init();
-  LocalNotifications::cancelAllNotifications();
-  GameLaunch::prepare(deviceLanguageCode);
-  GameLaunch::addScriptFixtures();
-  // The game takes every key: on the title screen the back key toggles the
-  // exit question and goes no further (popups never see it).
-  MvkCore::stage->on(EventType::KeyDown, [](Event& e) {
-    e.preventDefault();
-    e.stopImmediatePropagation();
-    if (e.keyCode != KEY_BACK) return;
-    if (auto title = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen))
-      title->handleExit();
-  });
-  MvkCore::stage->on(EventType::KeyUp, [](Event& e) {
-    e.preventDefault();
-    e.stopImmediatePropagation();
-  });
-  Screens::openTitle();
 }
 
 }  // namespace
@@ -124,6 +98,13 @@ int run(const Options& options, EntryGuard& guard) {
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
   guard.doing("reading the fonts");
   Assets::requireFonts();
+  try {
+    BuildConfig::load();
+  } catch (const std::exception& e) {
+    return fail(e.what(), 3);  // the build's own file: a fault to fix, not to guess around
+  }
+  WebLinks::termsOfService = BuildConfig::TERMS_OF_SERVICE_URL;
+  WebLinks::privacyPolicy = BuildConfig::PRIVACY_POLICY_URL;
   if (!options.gallery.empty()) {
     guard.doing("drawing the art sheet " + options.gallery);
     if (!writeArtGallery(options.gallery, options.galleryScale))
@@ -165,14 +146,8 @@ int run(const Options& options, EntryGuard& guard) {
     app.everyLoop([notifications](bool active) { notifications->poll(active); });
   }
 
-  auto core = std::make_shared<MvkCore>(480, 800);
-  app.stage().addChild(core);
   // The keyboard's focus hears the keys first; the back key's routing comes after it.
   MvkFocus::install(app.stage());
-  // The screens go before the runtime does, also when a step throws.
-  struct ScreensShutDown {
-    ~ScreensShutDown() { MvkCore::shutdown(); }
-  } screensShutDown;
 
   // Outside services: only what the command line asks for; nothing leaves the machine.
   if (!options.analyticsLog.empty())
@@ -180,8 +155,10 @@ int run(const Options& options, EntryGuard& guard) {
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")
     Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
-  OutsideServices::start();
-  OutsideServices::startAds();
+  // The screens go before the runtime does, also when a step throws.
+  struct ScreensShutDown {
+    ~ScreensShutDown() { MvkCore::shutdown(); }
+  } screensShutDown;
 
   Harness harness(app);
   harness.refToStage = [](Point p) {
@@ -190,26 +167,40 @@ int run(const Options& options, EntryGuard& guard) {
     return Point{p.x * MvkCore::scale + offset.x, p.y * MvkCore::scale + offset.y};
   };
 
+  // The desktop's remote configuration, delivered once as the application starts.
+  if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig))
+    OutsideServices::applyRemoteConfig(RemoteConfig(*remote));
+
   // A headless run opens no browser.
   if (options.headless) WebLinks::browser = [](const std::string&) {};
-  if (options.sandbox) {
-    guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
-    MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
-  } else if (options.level || options.tutorial) {
-    guard.doing(options.tutorial ? std::string("opening the tutorial")
-                                 : "opening level " + std::to_string(*options.level));
-    GameLaunch::prepare(config.device.languageCode);
-    GameLaunch::addScriptFixtures();
-    if (options.tutorial)
-      GameLaunch::openTutorial();
-    else
-      GameLaunch::openLevel(*options.level);
-  } else if (options.skins) {
-    guard.doing("opening the skin shop");
-    openSkinShopTool(config.device.languageCode);
-  } else {
-    guard.doing("opening the title screen");
-    startHub(config.device.languageCode);
+  try {
+    if (options.sandbox) {
+      guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
+      // The board alone, with its own keys: no profile, no start-up.
+      app.stage().addChild(std::make_shared<MvkCore>(480, 800));
+      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+    } else {
+      // The application: its attachment is the whole start-up, and opens the
+      // terms on the first run, then the title (or the level a tool asks for).
+      guard.doing("starting the game");
+      auto application = std::make_shared<Main>();
+      GameLaunch::addScriptFixtures();
+      if (options.level || options.tutorial || options.skins) {
+        application->firstScreen = [&options] {
+          if (options.skins)
+            Screens::openSkins();
+          else if (options.tutorial)
+            GameLaunch::openTutorial();
+          else
+            GameLaunch::openLevel(*options.level);
+        };
+      }
+      app.stage().addChild(application);
+    }
+  } catch (const std::exception& e) {
+    // A level table or art the game can not use: one line, nothing shown.
+    MvkCore::shutdown();
+    return fail(e.what(), 3);
   }
 
   guard.doing("running the game");
@@ -231,7 +222,9 @@ int run(const Options& options, EntryGuard& guard) {
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
     status = fail("cannot write " + options.dumpTree, 3);
   MvkCore::shutdown();
+  // What the registry shares goes while the runtime it was drawn for still exists.
   Registry::vessaAds = nullptr;
+  Registry::globalBG = nullptr;
   Services::reset();
   LocalNotifications::useService(nullptr);
   return status;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "game/BuildConfig.h"
-
 const LocaleText Locale::OK{"OK", "OK"};
 const LocaleText Locale::MORE_MOVES{"+5 moves", "+5 coups"};
 const LocaleText Locale::NUMBERS{"NUMBERS", "CHIFFRES"};
@@ -30,13 +28,23 @@ const LocaleText Locale::NOTIF_GIFT_CONTENT{
 const LocaleText Locale::NOTIF_REQ_GIFT{
     "Notifications will tell you when your free gift is ready !",
     "En acceptant les notifications,\nvous saurez quand un nouveau cadeau est dispo !"};
-const LocaleText Locale::HELP_POPUP{
-    std::string("More than 10 = excess to the target tile\n\n2 stars = explosion!\n\nMerge tiles = "
-                "+1 point\n\nMake an explosion = +10 points\n\nMusic from ") +
-        std::string(BuildConfig::MUSIC_CREDIT),
-    std::string("Plus de 10 = reste donné à la tuile cible\n\n2 étoiles = explosion !\n\nFusionner "
-                "2 tuiles = +1 point\n\nFaire une explosion = +10 points\n\nMusique de ") +
-        std::string(BuildConfig::MUSIC_CREDIT)};
+namespace {
+const LocaleText HELP_RULES{
+    "More than 10 = excess to the target tile\n\n2 stars = explosion!\n\nMerge tiles = +1 "
+    "point\n\nMake an explosion = +10 points",
+    "Plus de 10 = reste donné à la tuile cible\n\n2 étoiles = explosion !\n\nFusionner 2 tuiles = "
+    "+1 point\n\nFaire une explosion = +10 points"};
+LocaleText helpPopup = HELP_RULES;
+}  // namespace
+
+const LocaleText& Locale::HELP_POPUP = helpPopup;
+
+void Locale::creditMusic(const std::string& source) {
+  helpPopup = HELP_RULES;
+  if (source.empty()) return;
+  helpPopup.en += "\n\nMusic from " + source;
+  helpPopup.fr += "\n\nMusique de " + source;
+}
 const LocaleText Locale::TUTO_1_MAKE_3{"1 + 2 = 3", "1 + 2 = 3"};
 const LocaleText Locale::TUTO_2_MOVE_8{"8 + 3 = 11?", "8 + 3 = 11 ?"};
 const LocaleText Locale::TUTO_3_DISPLAY_REST{

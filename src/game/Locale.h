@@ -27,6 +27,10 @@ class Locale {
   // The options switch: 0 becomes 1, anything else 0; written to savedLocale.
   static int switchLanguage(int& savedLocale);
 
+  // Names the music's source at the end of HELP_POPUP (a value of the
+  // build); an empty name leaves the credit line out.
+  static void creditMusic(const std::string& source);
+
   // Every entry, by key, for tools and tests; the flag says the text carries markup.
   struct Entry {
     std::string_view key;
@@ -53,7 +57,8 @@ class Locale {
   static const LocaleText NOTIF_GIFT_TITLE;
   static const LocaleText NOTIF_GIFT_CONTENT;
   static const LocaleText NOTIF_REQ_GIFT;
-  static const LocaleText HELP_POPUP;
+  // Ends with a line crediting who made the music, once creditMusic named them.
+  static const LocaleText& HELP_POPUP;
   static const LocaleText TUTO_1_MAKE_3;
   static const LocaleText TUTO_2_MOVE_8;
   static const LocaleText TUTO_3_DISPLAY_REST;

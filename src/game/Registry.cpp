@@ -7,6 +7,7 @@
 #include "game/meta/VessaAds.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/save/MvkSave.h"
+#include "mavik/utils/MvkU.h"
 #include "platform/DataDir.h"
 #include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
@@ -40,6 +41,15 @@ void Registry::loadLevels(const std::string& text, const std::string& source) {
   auto table = std::make_shared<MvkCSV>(text, "\t");
   MissionVO::validateTable(*table, source);
   csvLevels = std::move(table);
+}
+
+void Registry::applyRemotePrices(const RemoteText& valueAsText) {
+  auto price = [&](const std::string& key, int current) {
+    std::optional<double> n = MvkU::readNumber(valueAsText(key, std::to_string(current)));
+    return n ? MvkU::truncToInt(*n) : 0;
+  };
+  PRICE_JOKER_SHUFFLE = price("COST_SHUFFLE", PRICE_JOKER_SHUFFLE);
+  PRICE_SKIN_ITEM = price("COST_SKIN", PRICE_SKIN_ITEM);
 }
 
 std::string Registry::momentText(int64_t msSinceEpoch) {

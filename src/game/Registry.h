@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,14 @@ class Registry {
   // A moment as UTC year_month_day_hours_minutes_seconds_milliseconds,
   // decimal without leading zeros: 2024_3_7_9_5_2_45.
   static std::string momentText(int64_t msSinceEpoch);
+
+  // A remote configuration update: PRICE_JOKER_SHUFFLE takes "COST_SHUFFLE"
+  // and PRICE_SKIN_ITEM "COST_SKIN", each asked for as text with the current
+  // price as the default and read as a whole number (a text that does not
+  // read as a number gives 0; a fraction is cut off).
+  using RemoteText =
+      std::function<std::string(const std::string& key, const std::string& byDefault)>;
+  static void applyRemotePrices(const RemoteText& valueAsText);
 
   // Back to the values of a fresh start (tests).
   static void resetForTests();

@@ -11,16 +11,24 @@ std::string& chosen() {
   return dir;
 }
 
+bool holdsData(const std::string& dir) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(dir + "/levels.tsv", ec);
+}
+
 std::string findRoot() {
   if (const char* env = std::getenv("ONDRIX_DATA_DIR"); env && *env) return env;
+  // Relative to the program itself: a data folder beside it, or the data of
+  // the prefix it was installed in, wherever that prefix now is.
   if (char* base = SDL_GetBasePath()) {
     std::string beside = std::string(base) + "data";
-    std::string shared = std::string(base) + "../share/ondrix";
+    std::string installed = std::string(base) + ONDRIX_DATA_FROM_BIN;
     SDL_free(base);
-    if (std::filesystem::exists(beside + "/levels.tsv")) return beside;
-    if (std::filesystem::exists(shared + "/levels.tsv")) return shared;
+    if (holdsData(beside)) return beside;
+    if (holdsData(installed)) return installed;
   }
-  return ONDRIX_SOURCE_DATA_DIR;
+  if (holdsData(ONDRIX_INSTALL_DATA_DIR)) return ONDRIX_INSTALL_DATA_DIR;
+  return ONDRIX_SOURCE_DATA_DIR;  // a program run from its build folder
 }
 }  // namespace
 

@@ -22,10 +22,12 @@ std::filesystem::path scratch() {
   return dir;
 }
 
+// A player past the first run's terms, nothing else saved.
 std::filesystem::path freshSaves() {
   std::filesystem::path dir = scratch() / "save";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Vessa.json") << R"({"player0":{"hasValidatedConsent":true}})";
   return dir;
 }
 
@@ -53,8 +55,11 @@ TEST(HubE2E, ThePlayLabelShowsTheLevelToPlay) {
   struct Case {
     std::string lang, saved, label, size = "480x800";
   };
-  for (auto c : {Case{"en-US", "", "Level 1"}, Case{"fr-FR", "", "Niveau 1", "1080x1920"},
-                 Case{"en-US", R"({"player0":{"lastUnlockedLevel":4,"locale":0}})", "Level 5"}}) {
+  for (auto c :
+       {Case{"en-US", "", "Level 1"}, Case{"fr-FR", "", "Niveau 1", "1080x1920"},
+        Case{"en-US",
+             R"({"player0":{"lastUnlockedLevel":4,"locale":0,"hasValidatedConsent":true}})",
+             "Level 5"}}) {
     auto saves = freshSaves();
     if (!c.saved.empty()) std::ofstream(saves / "Vessa.json") << c.saved;
     std::string script = (scratch() / "label.txt").string();

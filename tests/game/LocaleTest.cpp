@@ -46,15 +46,16 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
 }
 
 TEST(Locale, TheHelpTextEndsWithTheMusicCredit) {
+  Locale::creditMusic("Somebody");
   const std::string& en = Locale::HELP_POPUP[0];
   const std::string& fr = Locale::HELP_POPUP[1];
   size_t e = en.rfind("\n\nMusic from "), f = fr.rfind("\n\nMusique de ");
   ASSERT_NE(e, std::string::npos);
   ASSERT_NE(f, std::string::npos);
-  std::string credit = en.substr(e + 13);
-  EXPECT_FALSE(credit.empty());
-  EXPECT_EQ(fr.substr(f + 13), credit);
+  EXPECT_EQ(en.substr(e + 13), "Somebody");
+  EXPECT_EQ(fr.substr(f + 13), "Somebody");
   EXPECT_EQ(en.substr(0, 41), "More than 10 = excess to the target tile\n");
+  Locale::creditMusic("");
 }
 
 TEST(Locale, LanguageComesFromTheDeviceOnceThenFromTheSavedChoice) {

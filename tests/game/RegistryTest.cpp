@@ -340,3 +340,36 @@ TEST(Registry, LoadLocalSaveNeedsTheStoreAndTheProfile) {
   }
   MvkCore::localSave.reset();
 }
+
+namespace {
+
+TEST(Registry, RemotePricesAreReadAsWholeNumbers) {
+  struct Case {
+    std::string text;
+    int price;
+  };
+  for (const Case& c :
+       {Case{"150", 150}, Case{"abc", 0}, Case{"12.9", 12}, Case{"-3.7", -3}, Case{" 200 ", 200},
+        Case{"1e3", 1000}, Case{"15 coins", 0}, Case{"99999999999", 2147483647}}) {
+    Registry::resetForTests();
+    Registry::applyRemotePrices([&](const std::string& key, const std::string& byDefault) {
+      return key == "COST_SHUFFLE" ? c.text : byDefault;
+    });
+    EXPECT_EQ(Registry::PRICE_JOKER_SHUFFLE, c.price) << c.text;
+    EXPECT_EQ(Registry::PRICE_SKIN_ITEM, 1000) << c.text;  // no value: the current price stays
+  }
+  // Each key is asked for with its current price as the default.
+  Registry::resetForTests();
+  Registry::PRICE_SKIN_ITEM = 750;
+  std::vector<std::string> asked;
+  Registry::applyRemotePrices([&](const std::string& key, const std::string& byDefault) {
+    asked.push_back(key + "=" + byDefault);
+    return key == "COST_SKIN" ? std::string("2000") : byDefault;
+  });
+  EXPECT_EQ(asked, (std::vector<std::string>{"COST_SHUFFLE=100", "COST_SKIN=750"}));
+  EXPECT_EQ(Registry::PRICE_SKIN_ITEM, 2000);
+  EXPECT_EQ(Registry::PRICE_JOKER_SHUFFLE, 100);
+  Registry::resetForTests();
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "mavik/core/MvkCore.h"
 #include "platform/app/App.h"
@@ -11,7 +12,8 @@
 // A headless game runtime for one test: a fresh clock, random source and
 // core, a device of the given size, and the harness to drive it.
 struct Headless {
-  explicit Headless(int width = 480, int height = 800, bool withCore = true) {
+  explicit Headless(int width = 480, int height = 800, bool withCore = true,
+                    const std::string& languageCode = "en-US") {
     FrameClock::main().reset();
     Random::main().seed(1);
     MvkCore::resetForTests();
@@ -19,6 +21,7 @@ struct Headless {
     config.headless = true;
     config.device.screenWidth = width;
     config.device.screenHeight = height;
+    config.device.languageCode = languageCode;
     app = std::make_unique<App>(config);
     harness = std::make_unique<Harness>(*app);
     if (withCore) {

@@ -5,7 +5,6 @@
 #include "game/BuildConfig.h"
 #include "game/Registry.h"
 #include "game/meta/VessaAds.h"
-#include "mavik/utils/MvkU.h"
 #include "platform/services/Services.h"
 
 AnalyticsConfig OutsideServices::analyticsConfig() {
@@ -39,13 +38,9 @@ void OutsideServices::start() {
 }
 
 void OutsideServices::applyRemoteConfig(const RemoteConfig& values) {
-  auto price = [&](const char* key, int current) {
-    std::string text = values.valueAsText(key, std::to_string(current));
-    // Letters read as 0; a fraction is cut off.
-    return MvkU::truncToInt(MvkU::readNumber(text).value_or(0));
-  };
-  Registry::PRICE_JOKER_SHUFFLE = price("COST_SHUFFLE", Registry::PRICE_JOKER_SHUFFLE);
-  Registry::PRICE_SKIN_ITEM = price("COST_SKIN", Registry::PRICE_SKIN_ITEM);
+  Registry::applyRemotePrices([&](const std::string& key, const std::string& byDefault) {
+    return values.valueAsText(key, byDefault);
+  });
 }
 
 void OutsideServices::startAds() {

@@ -5,50 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "game/Assets.h"
-#include "game/Locale.h"
 #include "game/Registry.h"
-#include "game/SharedBackground.h"
-#include "game/Skin.h"
 #include "game/meta/MissionVO.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/Screens.h"
 #include "game/tilemap/GameMap.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/save/MvkSave.h"
 #include "mavik/utils/MvkU.h"
 #include "platform/app/Script.h"
-#include "platform/display/Stage.h"
 
 namespace GameLaunch {
-
-void prepare(const std::string& deviceLanguageCode) {
-  auto player = std::make_shared<Player>("player0");
-  Registry::player = player;
-  auto save = std::make_shared<MvkSave>();
-  save->bind("Vessa");
-  save->registerProfile(player);
-  MvkCore::localSave = save;
-  Registry::loadLocalSave();
-  Assets::sfxGroup().setMute(player->isSoundOff);
-  Locale::chooseLanguage(player->locale, deviceLanguageCode);
-  save->saveAll();
-  Skin::setINumber(player->skinNumber);
-  Skin::iColor = player->skinColor;
-  Skin::iTile = player->skinTile;
-  SharedBackground::draw(player->iBGLandscape);
-
-  // The back key shows or hides the pause popup of a game, and never closes the program.
-  if (Stage* stage = MvkCore::stage) {
-    stage->on(EventType::KeyDown, [](Event& e) {
-      // Another handler (the start-up's) may have taken the key already.
-      if (e.keyCode != KEY_BACK || e.defaultPrevented) return;
-      e.preventDefault();
-      if (auto game = std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen))
-        game->handlePausePopup();
-    });
-  }
-}
 
 void openLevel(int n) { Screens::openGame(false, n, MissionVO::forLevel(*Registry::csvLevels, n)); }
 

@@ -3,12 +3,10 @@
 #include <string>
 
 // Opens a level or the guided first game straight from the command line
-// (--level N, --tutorial): the profile and its store, the language, the
-// skins, the shared background and the back key, as the start-up sets them.
+// (--level N, --tutorial), in place of the title once the application has
+// started up (the profile, the language, the skins, the background, the keys).
 namespace GameLaunch {
 
-// Throws std::runtime_error when the level table can not be played.
-void prepare(const std::string& deviceLanguageCode);
 // Level row n, without the tutorial.
 void openLevel(int n);
 void openTutorial();

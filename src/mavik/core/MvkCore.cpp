@@ -7,6 +7,7 @@
 #include "mavik/core/MvkScreen.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/tween/Tweens.h"
+#include "platform/Memory.h"
 
 MvkCore::MvkCore(int w, int h) {
   wRef = w;
@@ -90,6 +91,8 @@ void MvkCore::switchToScreen(std::shared_ptr<MvkScreen> screen) {
     old->unLoad();
     // An unloaded screen is never ticked again, even if the switch fails below.
     currentScreen = nullptr;
+    // Off the stage now, what only it showed can go before the next is built.
+    Memory::reclaim();
   }
   if (!stage) throw std::invalid_argument("Can not add Screen to null stage");
   currentScreen = screen;

@@ -2,6 +2,7 @@
 
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkCore.h"
+#include "platform/Memory.h"
 
 void MvkScreen::onAddedToStage() {
   if (initialized_) return;
@@ -60,5 +61,7 @@ void MvkScreen::unLoad() {
 
 void MvkScreen::dispose() {
   MvkCore::unregisterAnimatedClips(false);
-  // Reclaiming unreferenced memory maps to nothing: ownership frees it.
+  // Ownership has freed what the screen held; what the C library keeps of it
+  // goes back to the system (asking a second time would find nothing more).
+  Memory::reclaim();
 }

@@ -92,14 +92,18 @@ BitmapPtr MvkArt::draw(const MvkArtSymbol& instance, double s, const OptColor& c
                              " pixels, past the largest picture (" +
                              std::to_string(Bitmap::MAX_SIDE) + " pixels a side)");
   int w = static_cast<int>(wd), h = static_cast<int>(hd);
-  auto bitmap = Bitmap::create(w, h);
-  bitmap->paint([&](cairo_t* cr) {
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-    cairo_scale(cr, s, s);
-    instance.drawFrame(cr);
-  });
-  if (ct) bitmap->applyColorTransform(*ct);
-  return bitmap;
+  // Drawn when first shown, and again should the pixels have been let go
+  // after the renderer took its copy: a symbol's every frame is asked for at
+  // once, few are on screen.
+  return Bitmap::createPainted(
+      w, h, [art = instance.art(), frame = instance.artFrame(), s, ct](Bitmap& bitmap) {
+        bitmap.paint([&](cairo_t* cr) {
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+          cairo_scale(cr, s, s);
+          art->draw(cr, frame);
+        });
+        if (ct) bitmap.applyColorTransform(*ct);
+      });
 }
 
 BitmapPtr MvkArt::getArtBitmap(const MvkArtClass& symbol, double scale, bool ignoreCaching,

@@ -29,7 +29,10 @@ class MvkArtSymbol : public Node {
   Rect artBounds() const { return art_->frameBounds(frame_); }
 
   // Draws the current frame in the context's user space (one unit per point).
-  void drawFrame(cairo_t* cr) const { art_->draw(cr, art_->hasTimeline() ? frame_ : 0); }
+  void drawFrame(cairo_t* cr) const { art_->draw(cr, artFrame()); }
+  // The art and the frame of it that drawFrame draws (0: the whole picture).
+  const std::shared_ptr<const SvgSymbol>& art() const { return art_; }
+  int artFrame() const { return art_->hasTimeline() ? frame_ : 0; }
 
   // The text box of that name in the current frame, or null.
   const SvgTextBox* textBox(const std::string& id) const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Memory.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
@@ -18,6 +19,10 @@ void App::requestQuit() {
 App::App(const AppConfig& config) : config_(config) {
   running = this;
   stage_ = Stage::create(config.device);
+  // Pictures no longer on the stage keep no texture once memory is reclaimed.
+  Memory::onReclaim(this, [this] {
+    if (renderer_) renderer_->keepOnlyTexturesOf(*stage_);
+  });
   int w = config.device.screenWidth, h = config.device.screenHeight;
   windowSize = [this] {
     const Device& d = stage_->device();
@@ -104,24 +109,31 @@ void App::toggleFullscreen() {
 
 App::~App() {
   if (running == this) running = nullptr;
+  Memory::offReclaim(this);
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void App::frame(double dt) {
+bool App::frame(double dt) {
   FrameClock::main().advance(dt);
   stage_->enterFrame();
-  if (!renderer_) return;
-  renderer_->renderFrame(*stage_);
-  if (window_) renderer_->present();
+  if (!renderer_) return false;
+  if (redrawEveryFrame) renderer_->invalidate();
+  // A frame that changes nothing on screen is neither drawn nor shown.
+  bool drawn = renderer_->renderFrame(*stage_);
+  if (drawn && window_) renderer_->present();
   ++frames_;
+  return drawn;
 }
 
 BitmapPtr App::screenshot() {
   if (!renderer_) return nullptr;
   // A window's back buffer is undefined after presenting: draw again to read it.
-  if (window_) renderer_->renderFrame(*stage_);
+  if (window_) {
+    renderer_->invalidate();
+    renderer_->renderFrame(*stage_);
+  }
   return renderer_->readOutput();
 }
 
@@ -147,14 +159,34 @@ void App::handleEvent(const SDL_Event& e) {
       quit();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-        stage_->setActive(false);
-      else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
-        stage_->setActive(true);
-      // Moved to a screen of another density, the same window has other pixels.
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-        syncSize();
+      // On the desktop a minimised window, or one another window took the
+      // keyboard from, is a game in the background.
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          stage_->setActive(false);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          stage_->setActive(true);
+          if (renderer_) renderer_->invalidate();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          // Moved to a screen of another density, the same window has other pixels.
+          syncSize();
+          if (renderer_) renderer_->invalidate();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          // What the window showed is gone or out of place: draw it again.
+          if (renderer_) renderer_->invalidate();
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       stage_->setActive(false);
@@ -229,10 +261,17 @@ void App::runWindowed() {
     // A stall (a dragged window, a debugger) does not fast-forward the game.
     double dt = std::min(double(now - last) / freq, 0.1);
     last = now;
-    if (stage_->active()) {
-      frame(dt);
-    } else {
+    if (!stage_->active()) {
       SDL_Delay(50);
+      continue;
+    }
+    bool shown = frame(dt);
+    // Without a presented frame nothing waits for the display: sleep out the
+    // rest of the frame, waking for input.
+    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+    if (!shown && spent < FRAME) {
+      int ms = static_cast<int>((FRAME - spent) * 1000);
+      if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     }
   }
 }

@@ -44,8 +44,11 @@ class App {
   Renderer& renderer() { return *renderer_; }
   bool headless() const { return config_.headless; }
 
-  // Advances time by dt, ticks the stage and draws (and shows) the frame.
-  void frame(double dt = FRAME);
+  // Advances time by dt, ticks the stage and draws (and shows) the frame;
+  // false when nothing on screen changed, so nothing was drawn.
+  bool frame(double dt = FRAME);
+  // Draws every frame even when nothing changed (tests compare the two).
+  bool redrawEveryFrame = false;
   // The pixels of the last drawn frame.
   BitmapPtr screenshot();
 

@@ -60,6 +60,8 @@ Plays Ondrix, the tile-merging puzzle.
   --seed N            seeds the game's random source, so a run can be replayed
   --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
   --data-dir DIR      reads the game's files (levels, art, fonts, sounds) from DIR
+  --remote-config FILE  takes remote configuration values from FILE (default:
+                      remote-config.json in the save folder)
   --headless          no window and no sound; time advances in fixed 1/60 s frames
   --frames N          stops after N frames (at most 5184000, a simulated day)
   --script FILE       runs a QA script of inputs, waits and checks (see README)
@@ -96,6 +98,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
        }},
       {"--save-dir", [&](const std::string& v) { return readPath(v, o.saveDir); }},
       {"--data-dir", [&](const std::string& v) { return readPath(v, o.dataDir); }},
+      {"--remote-config", [&](const std::string& v) { return readPath(v, o.remoteConfig); }},
       {"--frames",
        [&](const std::string& v) {
          if (!readInt(v, 0, Harness::MAX_FRAMES, n)) return false;
@@ -142,8 +145,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--tutorial" || arg == "--help" || arg == "-h" ||
-        arg == "--skins") {
+    if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--help" ||
+        arg == "-h") {
       if (inlineValue) {
         error = excerpt(arg) + " takes no value";
         return false;

@@ -11,6 +11,7 @@ struct Options {
   std::string lang;  // the device language the game sees; empty: the system's
   std::optional<uint64_t> seed;
   std::string saveDir, dataDir;
+  std::string remoteConfig;  // a file of remote configuration values; empty: the save folder's
   bool headless = false;
   std::optional<int> frames;
   std::string script, screenshot, dumpTree;

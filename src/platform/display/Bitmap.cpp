@@ -11,6 +11,7 @@
 
 namespace {
 uint64_t nextBitmapId = 1;
+size_t bytesHeld = 0;
 
 std::vector<std::pair<const void*, std::function<void(uint64_t)>>>& freedWatchers() {
   static std::vector<std::pair<const void*, std::function<void(uint64_t)>>> watchers;
@@ -18,16 +19,79 @@ std::vector<std::pair<const void*, std::function<void(uint64_t)>>>& freedWatcher
 }
 
 uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::vector<std::pair<const void*, Bitmap::Restorer>>& restorers() {
+  static std::vector<std::pair<const void*, Bitmap::Restorer>> all;
+  return all;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(int width, int height, uint32_t fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       id_(nextBitmapId++),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+      pixels_(static_cast<size_t>(width_) * height_, fill) {
+  bytesHeld += pixels_.size() * 4;
+}
+
+Bitmap::Bitmap(int width, int height, Painter painter)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      id_(nextBitmapId++),
+      painter_(std::make_shared<const Painter>(std::move(painter))) {}
 
 Bitmap::~Bitmap() {
+  bytesHeld -= pixels_.size() * 4;
   for (auto& [key, onFreed] : freedWatchers()) onFreed(id_);
+}
+
+size_t Bitmap::pixelBytesHeld() { return bytesHeld; }
+
+void Bitmap::ensurePixels() const {
+  if (!pixels_.empty() || !painter_ || painting_ || width_ == 0 || height_ == 0) return;
+  pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  bytesHeld += pixels_.size() * 4;
+  // A copy held elsewhere is had back far faster than painting again.
+  if (copyFromHolder(pixels_.data())) return;
+  // The same picture as before: painting it again is not a change.
+  uint64_t version = version_;
+  painting_ = true;
+  (*painter_)(const_cast<Bitmap&>(*this));
+  painting_ = false;
+  const_cast<Bitmap*>(this)->version_ = version;
+}
+
+bool Bitmap::copyFromHolder(uint32_t* out) const {
+  for (auto& [key, restore] : restorers())
+    if (restore(id_, version_, out)) return true;
+  return false;
+}
+
+void Bitmap::own() {
+  if (painting_) return;
+  ensurePixels();
+  painter_.reset();
+}
+
+void Bitmap::releasePixels() const {
+  if (!canReleasePixels()) return;
+  bytesHeld -= pixels_.size() * 4;
+  std::vector<uint32_t>().swap(pixels_);
+}
+
+uint32_t* Bitmap::data() {
+  own();
+  return pixels_.data();
+}
+
+const uint32_t* Bitmap::data() const {
+  ensurePixels();
+  return pixels_.data();
+}
+
+void Bitmap::markChanged() {
+  own();
+  ++version_;
 }
 
 void Bitmap::watchFreed(const void* key, std::function<void(uint64_t)> onFreed) {
@@ -38,13 +102,23 @@ void Bitmap::unwatchFreed(const void* key) {
   std::erase_if(freedWatchers(), [key](auto& w) { return w.first == key; });
 }
 
+void Bitmap::watchRestore(const void* key, Restorer restorer) {
+  restorers().emplace_back(key, std::move(restorer));
+}
+
+void Bitmap::unwatchRestore(const void* key) {
+  std::erase_if(restorers(), [key](auto& r) { return r.first == key; });
+}
+
 uint32_t Bitmap::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  ensurePixels();
   return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
 void Bitmap::setPixel(int x, int y, uint32_t v) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  own();
   pixels_[static_cast<size_t>(y) * width_ + x] = v;
   ++version_;
 }
@@ -52,11 +126,13 @@ void Bitmap::setPixel(int x, int y, uint32_t v) {
 uint32_t Bitmap::straightPixel(int x, int y) const { return unpremultiply(pixel(x, y)); }
 
 void Bitmap::fill(uint32_t v) {
+  own();
   std::fill(pixels_.begin(), pixels_.end(), v);
   ++version_;
 }
 
 void Bitmap::fillRect(const Rect& r, uint32_t v) {
+  own();
   int x0 = std::max(0, static_cast<int>(std::floor(r.x)));
   int y0 = std::max(0, static_cast<int>(std::floor(r.y)));
   int x1 = std::min(width_, static_cast<int>(std::ceil(r.right())));
@@ -68,6 +144,8 @@ void Bitmap::fillRect(const Rect& r, uint32_t v) {
 }
 
 void Bitmap::copyPixels(const Bitmap& src, const Rect& srcRect, Point dest) {
+  own();
+  src.ensurePixels();
   int sx = static_cast<int>(srcRect.x), sy = static_cast<int>(srcRect.y);
   int w = static_cast<int>(srcRect.width), h = static_cast<int>(srcRect.height);
   int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
@@ -85,6 +163,7 @@ void Bitmap::copyPixels(const Bitmap& src, const Rect& srcRect, Point dest) {
 }
 
 void Bitmap::applyColorTransform(const ColorTransform& t) {
+  own();
   for (auto& p : pixels_) {
     uint32_t s = unpremultiply(p);
     double a = (s >> 24) & 0xFF, r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
@@ -99,6 +178,7 @@ void Bitmap::applyColorTransform(const ColorTransform& t) {
 
 void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
   if (width_ == 0 || height_ == 0) return;
+  own();
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
                                           CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
@@ -113,6 +193,7 @@ void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
 bool Bitmap::writePng(const std::string& path) const {
   std::string error;
   if (width_ == 0 || height_ == 0 || !RegularFile::writable(path, error)) return false;
+  ensurePixels();
   // Cairo only reads the pixels while writing; the cast does not lead to writes.
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data())), CAIRO_FORMAT_ARGB32,

@@ -27,7 +27,9 @@ bool openDevice() {
   Device& d = device();
   if (d.open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Mono: every clip is, and the mixer holds each clip in its own format, so
+  // a stereo mixer would keep every sample twice (the music alone 5.6 MB).
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

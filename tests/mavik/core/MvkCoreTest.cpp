@@ -273,3 +273,27 @@ TEST(MvkCore, AScreenThatCanNotBeMadeAgainStays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MvkCore, BetweenTwoScreensOnlyWhatStaysOnTheStageKeepsItsTextures) {
+  Headless h;
+  auto under = BitmapNode::create(solid(10, 10, 0xFF0000FF));  // beneath every screen
+  h.core->addChild(under);
+  auto first = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(first);
+  first->addChild(BitmapNode::create(solid(20, 20, 0xFFFF0000)));
+  h.app->frame();
+  Renderer& r = h.app->renderer();
+  EXPECT_EQ(r.textureBytes(), (100u + 400u) * 4);
+  auto second = std::make_shared<ProbeScreen>();
+  MvkCore::switchToScreen(second);
+  EXPECT_EQ(r.textureBytes(), 100u * 4);  // the old screen's picture went at once
+  second->addChild(BitmapNode::create(solid(5, 5, 0xFF00FF00)));
+  h.app->frame();
+  EXPECT_EQ(r.textureBytes(), (100u + 25u) * 4);
+  EXPECT_EQ(h.app->screenshot()->straightPixel(8, 8), 0xFF0000FFu);
+  EXPECT_EQ(h.app->screenshot()->straightPixel(2, 2), 0xFF00FF00u);
+}
+
+}  // namespace

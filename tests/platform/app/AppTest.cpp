@@ -45,6 +45,12 @@ TEST(App, WindowAndTouchEventsReachTheStage) {
   h.app->handleEvent(e);
   e.window.event = SDL_WINDOWEVENT_RESTORED;
   h.app->handleEvent(e);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;  // another window took the keyboard
+  h.app->handleEvent(e);
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;  // already away: no second report
+  h.app->handleEvent(e);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  h.app->handleEvent(e);
   SDL_Event touch{};
   touch.type = SDL_FINGERDOWN;
   touch.tfinger.x = 0.5f, touch.tfinger.y = 0.25f;  // touches come in screen fractions
@@ -54,7 +60,8 @@ TEST(App, WindowAndTouchEventsReachTheStage) {
   click.button.button = SDL_BUTTON_LEFT;
   click.button.x = 30, click.button.y = 40;
   h.app->handleEvent(click);
-  EXPECT_EQ(log, (std::vector<std::string>{"off", "on", "press 200,150", "press 30,40"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"off", "on", "off", "on", "press 200,150", "press 30,40"}));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   h.app->handleEvent(quit);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -220,6 +223,228 @@ TEST(Bitmap, PixelOperations) {
   std::string path = std::string(ONDRIX_TEST_TMP) + "/bitmap.png";
   EXPECT_TRUE(c->writePng(path));
   EXPECT_FALSE(c->writePng("/nonexistent-folder/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with soft edges and half-transparent parts, painted on demand.
+BitmapPtr paintedSoft(int& paintings) {
+  return Bitmap::createPainted(20, 20, [&paintings](Bitmap& b) {
+    ++paintings;
+    b.paint([](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0.9, 0.3, 0.1, 0.7);
+      cairo_arc(cr, 10, 10, 8.5, 0, 6.3);
+      cairo_fill(cr);
+    });
+  });
+}
+
+TEST(Renderer, LetsPaintedPixelsGoAndDrawsEveryVariantAlikeFromItsTexture) {
+  // The same picture as an ordinary bitmap, drawn beside it in each way the
+  // renderer knows: plain, washed by an offset, multiplied, multiplied by a wash.
+  int paintings = 0;
+  auto painted = paintedSoft(paintings);
+  auto plain = Bitmap::create(20, 20);
+  const Bitmap& reader = *painted;
+  std::copy(reader.data(), reader.data() + 400, plain->data());
+  plain->markChanged();
+  painted->releasePixels();
+  paintings = 0;
+
+  struct Look {
+    const char* what;
+    ColorTransform ct;
+    BlendMode blend;
+  };
+  ColorTransform offset;
+  offset.redOffset = 120;
+  for (auto look :
+       {Look{"plain", {}, BlendMode::Normal}, Look{"offset", offset, BlendMode::Normal},
+        Look{"multiply", {}, BlendMode::Multiply},
+        Look{"multiplied wash", ColorTransform::fromColor(0x3366CC), BlendMode::Multiply}}) {
+    Scene s;
+    auto under = BitmapNode::create(solid(100, 100, 0xFF80C040));
+    s.root->addChild(under);
+    for (auto [bmp, x] : {std::pair{painted, 10.0}, std::pair{plain, 50.0}}) {
+      auto node = BitmapNode::create(bmp);
+      node->x = x;
+      node->colorTransform = look.ct;
+      node->blendMode = look.blend;
+      s.root->addChild(node);
+    }
+    auto out = s.draw();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(out->pixel(10 + x, y), out->pixel(50 + x, y))
+            << look.what << " " << x << "," << y;
+    EXPECT_FALSE(painted->holdsPixels()) << look.what;  // the texture holds the picture
+    EXPECT_TRUE(plain->holdsPixels()) << look.what;     // an ordinary bitmap keeps its own
+  }
+  // One painting per renderer's straight texture; the other variants came from it.
+  EXPECT_EQ(paintings, 4);
+}
+
+TEST(Renderer, AFrameThatChangesNothingIsNotDrawn) {
+  struct Change {
+    const char* what;
+    void (*apply)(Node& root, BitmapNode& a, BitmapNode& b);
+  };
+  const Change changes[] = {
+      {"x", [](Node&, BitmapNode& a, BitmapNode&) { a.x += 0.5; }},
+      {"scale", [](Node&, BitmapNode& a, BitmapNode&) { a.scaleY = 1.5; }},
+      {"rotation", [](Node&, BitmapNode& a, BitmapNode&) { a.rotation = 3; }},
+      {"alpha", [](Node&, BitmapNode& a, BitmapNode&) { a.alpha = 0.9; }},
+      {"hidden", [](Node&, BitmapNode& a, BitmapNode&) { a.visible = false; }},
+      {"parent moved", [](Node& root, BitmapNode&, BitmapNode&) { root.y = 1; }},
+      {"colour", [](Node&, BitmapNode& a, BitmapNode&) { a.colorTransform.redOffset = 9; }},
+      {"blend", [](Node&, BitmapNode& a, BitmapNode&) { a.blendMode = BlendMode::Multiply; }},
+      {"clip",
+       [](Node& root, BitmapNode&, BitmapNode&) {
+         root.clipRect = Rect{0, 0, 50, 50};
+       }},
+      {"smoothing", [](Node&, BitmapNode& a, BitmapNode&) { a.smooth = false; }},
+      {"pixels", [](Node&, BitmapNode& a, BitmapNode&) { a.bitmap->setPixel(1, 1, 0xFFFFFFFF); }},
+      {"another bitmap",
+       [](Node&, BitmapNode& a, BitmapNode&) { a.bitmap = solid(10, 10, 0xFFFF0000); }},
+      {"order", [](Node& root, BitmapNode& a, BitmapNode&) { root.setChildIndex(&a, 1); }},
+      {"removed", [](Node& root, BitmapNode&, BitmapNode& b) { root.removeChild(&b); }},
+      {"added", [](Node& root, BitmapNode&, BitmapNode&) {
+         root.addChild(BitmapNode::create(solid(3, 3, 0xFF00FF00)));
+       }}};
+  for (const Change& c : changes) {
+    Scene s;
+    auto a = BitmapNode::create(solid(10, 10, 0xFFFF0000));
+    auto b = BitmapNode::create(solid(10, 10, 0xFF0000FF));
+    b->x = 5;
+    s.root->addChild(a);
+    s.root->addChild(b);
+    EXPECT_TRUE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_FALSE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_EQ(s.r->quadsDrawn(), 0) << c.what;
+    c.apply(*s.root, *a, *b);
+    EXPECT_TRUE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_FALSE(s.r->renderFrame(*s.root)) << c.what;
+    EXPECT_TRUE(s.r->renderFrame(*s.root, 0x102030)) << c.what;  // another clear colour
+    s.r->invalidate();
+    EXPECT_TRUE(s.r->renderFrame(*s.root, 0x102030)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, ASecondRendererTakesReleasedPixelsFromTheFirstRatherThanPaintingAgain) {
+  int paintings = 0;
+  auto painted = paintedSoft(paintings);
+  const Bitmap& reader = *painted;
+  std::vector<uint32_t> original(reader.data(), reader.data() + 400);
+  Scene first;
+  first.root->addChild(BitmapNode::create(painted));
+  first.draw();
+  ASSERT_FALSE(painted->holdsPixels());
+  {
+    Scene second;  // an offscreen renderer of its own, as for a baked picture
+    second.root->addChild(BitmapNode::create(painted));
+    auto out = second.draw();
+    EXPECT_EQ(out->pixel(10, 10), first.r->readOutput()->pixel(10, 10));
+    EXPECT_FALSE(painted->holdsPixels());  // copied into the texture, not held
+  }
+  EXPECT_EQ(std::vector<uint32_t>(reader.data(), reader.data() + 400), original);
+  EXPECT_EQ(paintings, 1);  // every copy came from the first renderer's texture
+}
+
+TEST(Renderer, ScaledPicturesPastTheEdgesAndOpaqueCopiesDrawAsBlendedOnes) {
+  // An opaque gradient scaled to cover more than the output, as the shared
+  // background is, and the same picture with one transparent pixel (so it
+  // is blended): the pictures drawn agree within rounding, edges included.
+  auto make = [](bool holed) {
+    auto b = Bitmap::create(60, 90);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 60; ++x)
+        b->setPixel(x, y, 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 2) << 8 | 0x40);
+    if (holed) b->setPixel(59, 89, 0);
+    return b;
+  };
+  BitmapPtr outs[2];
+  for (int holed : {0, 1}) {
+    Scene s;
+    auto bg = BitmapNode::create(make(holed));
+    bg->x = -7, bg->y = -3;
+    bg->scaleX = bg->scaleY = 1.4;  // 84 × 126: past every edge of 100 × 100 but the left
+    s.root->addChild(bg);
+    outs[holed] = s.draw();
+  }
+  int worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int(outs[0]->pixel(x, y) >> shift & 0xFF) -
+                                         int(outs[1]->pixel(x, y) >> shift & 0xFF)));
+  EXPECT_LE(worst, 8);
+  // Against the same quad drawn whole, well inside a larger output: what
+  // shows of it is the same picture, within well under a source pixel.
+  Scene large;
+  large.r = Renderer::createSoftware(200, 200);
+  auto whole = BitmapNode::create(make(false));
+  whole->x = 50 - 7, whole->y = 50 - 3;
+  whole->scaleX = whole->scaleY = 1.4;
+  large.root->addChild(whole);
+  auto ref = large.draw();
+  worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 77; ++x)
+      for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int(outs[0]->pixel(x, y) >> shift & 0xFF) -
+                                         int(ref->pixel(50 + x, 50 + y) >> shift & 0xFF)));
+  EXPECT_LE(worst, 12);
+  // Covered where the picture lies, black beyond its right edge (77 = 84 − 7).
+  EXPECT_EQ(outs[0]->pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_TRUE(near(outs[0]->straightPixel(76, 50), outs[1]->straightPixel(76, 50), 8));
+  EXPECT_TRUE(near(outs[0]->straightPixel(80, 50), 0xFF000000, 0));
+  EXPECT_TRUE(near(outs[0]->straightPixel(50, 99), outs[1]->straightPixel(50, 99), 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, TexturesOfPicturesNoLongerShownGoPastTheBudget) {
+  int paintings = 0;
+  auto old = paintedSoft(paintings);
+  Scene s;
+  s.r->setTextureBudget(2000);  // 1600 bytes a picture: room for one
+  auto a = BitmapNode::create(old);
+  auto b = BitmapNode::create(solid(20, 20, 0xFF00FF00));
+  b->x = 40;
+  s.root->addChild(a);
+  s.root->addChild(b);
+  uint32_t shown = s.draw()->pixel(10, 10);
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
+  a->visible = false;
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES; ++k) {
+    b->y = double(k % 2);  // every frame drawn
+    s.draw();
+    // Still within its idle time, a picture keeps its texture.
+    if (k < Renderer::IDLE_FRAMES - 1) {
+      ASSERT_EQ(s.r->textureBytes(), 3200u) << k;
+    }
+  }
+  EXPECT_EQ(s.r->textureBytes(), 1600u);  // the hidden one's went
+  EXPECT_FALSE(old->holdsPixels());
+  b->visible = false;
+  a->visible = true;  // shown again: painted again, the same picture
+  auto out = s.draw();
+  EXPECT_EQ(paintings, 2);
+  EXPECT_EQ(out->pixel(10, 10), shown);
+  s.r->setTextureBudget(0);  // no limit: nothing goes
+  for (uint64_t k = 0; k <= Renderer::IDLE_FRAMES + 1; ++k) {
+    a->y = double(k % 2);
+    s.draw();
+  }
+  EXPECT_EQ(s.r->textureBytes(), 3200u);
 }
 
 }  // namespace

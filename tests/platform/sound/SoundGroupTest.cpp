@@ -129,8 +129,7 @@ TEST(SoundClips, EveryCueHasAClipThatSoundsRight) {
     if (std::string(c.cue) == "sndBGM") {
       EXPECT_GE(ms, 30000);
       // The loop seam: the last samples run into the first without a jump.
-      int channels = 2;
-      double end = s[n - channels] / 32768.0, start = s[0] / 32768.0;
+      double end = s[n - 1] / 32768.0, start = s[0] / 32768.0;  // a mono mixer
       EXPECT_LT(std::abs(end - start), 0.08);
     } else {
       EXPECT_GT(ms, 80);
