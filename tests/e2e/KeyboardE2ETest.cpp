@@ -21,9 +21,9 @@ fs::path scratch(const std::string& suffix = "") {
   fs::path dir = fs::path(ONDRIX_TEST_TMP) / "e2e-keys" / (name + suffix);
   fs::remove_all(dir);
   fs::create_directories(dir / "save");
-  // A player past the tutorial, on row 3 (shown as level 4).
+  // A player who accepted the terms, past the tutorial, on row 3 (shown as level 4).
   std::ofstream(dir / "save" / "Vessa.json")
-      << R"({"player0":{"lastUnlockedLevel":3,"hasSeenTuto":true}})";
+      << R"({"player0":{"lastUnlockedLevel":3,"hasSeenTuto":true,"hasValidatedConsent":true}})";
   return dir;
 }
 
