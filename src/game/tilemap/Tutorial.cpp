@@ -110,6 +110,8 @@ void Tutorial::show(bool again) {
   bubble_->x = s.x * scale;
   bubble_->y = s.y * scale;
   bubble_->alpha = again ? 1 : 0;
+  // Shown already: its arrow too, which otherwise waits a second to appear.
+  if (again && bubble_->arrow) bubble_->arrow->visible = true;
   board_.addChild(bubble_);
   if (!again) Tweens::to(bubble_, 0.5, {{"alpha", 1}}).delay(0.5);
   if (s.byTap) listenForTap();

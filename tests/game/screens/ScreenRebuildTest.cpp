@@ -297,6 +297,9 @@ TEST(ScreenRebuild, TheTutorialComesBackAtItsStepAndPlaysToItsEnd) {
   resize(world, 1000, 600);  // a drag step comes back too
   EXPECT_EQ(touchableCells(*board()), std::vector<std::string>{"1_2"});
   EXPECT_DOUBLE_EQ(board()->getChildByName("TutoBubble")->x, 50 * 0.75);
+  auto arrow = board()->getChildByName("TutoBubble")->getChildByName("arrow");
+  ASSERT_TRUE(arrow);
+  EXPECT_TRUE(arrow->visible) << "its arrow shown at once";
   drag(1, 2, 2, 2);  // 9 + 1: a star
   ticks(world, 60);
   EXPECT_EQ(board()->getTile(2, 2)->value(), 10);
