@@ -44,17 +44,49 @@ bool DailyRewardPopup::isGiftDue() {
          getRemainingSeconds() <= 0;
 }
 
-DailyRewardPopup::DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins)
+DailyRewardPopup::DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins, const State* again)
     : MvkPopup(MvkArt::getBmpAtFrame(ArtCatalogue::PopupEndGameGraph, 1), 80, -1, -1, true,
                0xCC000000, true),
       playerCoins_(std::move(playerCoins)) {
   name = "DailyRewardPopup";
   addButton(
       PopupButtons::plain(ArtCatalogue::BtnClose, "btnClose"), [this] { close(); }, TOP_RIGHT);
-  if (isGiftDue())
+  // A gift opened is no longer due, yet that popup stays on its choice.
+  bool opened = again && !again->waiting && again->picked();
+  if (opened || isGiftDue())
     buildChoice();
   else
     buildWaiting();
+  if (opened) resume(*again);
+}
+
+DailyRewardPopup::State DailyRewardPopup::state() const {
+  State st;
+  st.waiting = waiting_;
+  st.amounts = amounts_;
+  for (int i = 0; i < 3; ++i) st.giftsTouchable[i] = gifts_[i] && gifts_[i]->mouseEnabled;
+  st.watchedRewarded = watchedRewarded_;
+  st.rewardedShown = rewarded_ && rewarded_->visible;
+  st.okShown = okShown_;
+  st.rewardTo = rewardTo_;
+  return st;
+}
+
+void DailyRewardPopup::resume(const State& again) {
+  double s = MvkCore::scale;
+  watchedRewarded_ = again.watchedRewarded;
+  for (int i = 0; i < 3; ++i) {
+    gifts_[i]->y = 160 * s;
+    gifts_[i]->mouseEnabled = again.giftsTouchable[i];
+    if (again.amounts[i] > 0) {
+      gifts_[i]->setSelected(true);
+      amounts_[i] = again.amounts[i];
+      showAmount(i, again.amounts[i], false);
+    }
+  }
+  rewarded_->visible = again.rewardedShown;
+  if (again.okShown) addOkButton();
+  rewardTo_ = again.rewardTo;
 }
 
 void DailyRewardPopup::buildWaiting() {
@@ -145,6 +177,8 @@ void DailyRewardPopup::buildChoice() {
 
 void DailyRewardPopup::onAddedToStage() {
   MvkPopup::onAddedToStage();
+  // A video's reward still to come lands here, on the popup made again.
+  if (rewardTo_) *rewardTo_ = weak_from_this();
   if (waiting_) return;
   // Drawn above this popup and its veil, so the flying coins are seen arriving.
   raisePlayerCoins();
@@ -179,6 +213,7 @@ void DailyRewardPopup::addOkButton() {
                                 PopupButtons::BLUE_GLOW, 10, "btnOK");
   addButton(
       ok, [this] { close(); }, BOTTOM_CENTER);
+  okShown_ = true;
 }
 
 void DailyRewardPopup::close() {
@@ -216,6 +251,7 @@ int DailyRewardPopup::drawAmount() {
 void DailyRewardPopup::showCoins(int i) {
   --picksUnpaid_;
   int amount = drawAmount();
+  amounts_[i] = amount;
   showAmount(i, amount);
   payCoins(amount);
 }
@@ -245,7 +281,7 @@ void DailyRewardPopup::raisePlayerCoins() {
     screen->setChildIndex(playerCoins_.get(), screen->numChildren() - 1);
 }
 
-void DailyRewardPopup::showAmount(int i, int amount) {
+void DailyRewardPopup::showAmount(int i, int amount, bool fly) {
   double s = MvkCore::scale;
   auto& gift = gifts_[i];
   auto coins = DisplayCoins::create(amount, 1.5, 40);
@@ -257,7 +293,7 @@ void DailyRewardPopup::showAmount(int i, int amount) {
   giftCoins_[i] = coins;
   setChildIndex(containerContent.get(), numChildren() - 1);
   // Starts before the profile changes: the counter counts up from the old total.
-  if (playerCoins_)
+  if (playerCoins_ && fly)
     coins->launchAddCoinFX(amount, playerCoins_->localToGlobal(playerCoins_->getPointCoins()),
                            playerCoins_, playerCoins_->txtTotalCoins());
 }
@@ -273,10 +309,11 @@ bool DailyRewardPopup::rewardedReady() {
 
 void DailyRewardPopup::requestRewarded() {
   if (!Registry::vessaAds) return;
-  std::weak_ptr<Node> self = weak_from_this();
-  Registry::vessaAds->showRewarded(MvkRewardedObj::create(VessaAds::OPEN_ANOTHER, 1, [self] {
-    if (auto p = self.lock()) static_cast<DailyRewardPopup&>(*p).onRewardWatched();
-  }));
+  rewardTo_ = std::make_shared<std::weak_ptr<Node>>(weak_from_this());
+  Registry::vessaAds->showRewarded(
+      MvkRewardedObj::create(VessaAds::OPEN_ANOTHER, 1, [to = rewardTo_] {
+        if (auto p = to->lock()) static_cast<DailyRewardPopup&>(*p).onRewardWatched();
+      }));
 }
 
 bool DailyRewardPopup::notificationsNotAsked() {

@@ -16,7 +16,21 @@ class MvkText;
 // countdown to the next gift, which turns into the choice when it ends.
 class DailyRewardPopup : public MvkPopup {
  public:
-  explicit DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins);
+  // What a display rebuilt at a new size carries over to the popup made again.
+  struct State {
+    bool waiting = false;
+    std::array<int, 3> amounts{};  // the coins shown above each opened gift; 0: closed
+    std::array<bool, 3> giftsTouchable{true, true, true};
+    bool watchedRewarded = false, rewardedShown = false, okShown = false;
+    // A video asked for: its reward goes to whichever popup this points at.
+    std::shared_ptr<std::weak_ptr<Node>> rewardTo;
+    bool picked() const { return amounts[0] || amounts[1] || amounts[2]; }
+  };
+
+  // again: the popup as a rebuilt display's old one stood (its gifts opened,
+  // the second-gift offer), nothing picked, paid or saved again.
+  explicit DailyRewardPopup(std::shared_ptr<DisplayCoins> playerCoins,
+                            const State* again = nullptr);
 
   // DAILY_REWARDS_TIME × 60 − (now − latestUpdateOnDailyReward) / 1000: the
   // seconds until the next gift, negative once the period has run out (far
@@ -27,6 +41,9 @@ class DailyRewardPopup : public MvkPopup {
 
   bool isWaiting() const { return waiting_; }
   bool hasWatchedRewarded() const { return watchedRewarded_; }
+  State state() const;
+  // No gift picked whose coins are still to come.
+  bool settled() const { return picksUnpaid_ == 0; }
 
   void dispose() override;
 
@@ -51,7 +68,8 @@ class DailyRewardPopup : public MvkPopup {
   void close();
 
   void raisePlayerCoins();
-  void showAmount(int i, int amount);
+  void resume(const State& again);
+  void showAmount(int i, int amount, bool fly = true);
   void reportGift(int amount);
   static bool rewardedReady();
   void requestRewarded();
@@ -63,6 +81,9 @@ class DailyRewardPopup : public MvkPopup {
   bool watchedRewarded_ = false;
   int ticksLeft_ = 0;
   int picksUnpaid_ = 0;  // gifts picked whose coins are not shown yet
+  bool okShown_ = false;
+  std::array<int, 3> amounts_{};
+  std::shared_ptr<std::weak_ptr<Node>> rewardTo_;
   FrameClock::CallId timer_ = 0;
   std::shared_ptr<MvkButton> rewarded_;
   std::array<std::shared_ptr<MvkButton>, 3> gifts_;

@@ -124,7 +124,7 @@ void GameScreen::initialize() {
 }
 
 std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
-  if (launchTuto_ || !gameMap_ || !score_) return nullptr;
+  if (!gameMap_ || !score_) return nullptr;
   Carried c;
   c.values.assign(gameMap_->GRID_WIDTH, std::vector<int>(gameMap_->GRID_HEIGHT, 0));
   for (const auto& t : gameMap_->tiles()) c.values[t->i][t->j] = t->value();
@@ -133,6 +133,8 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
   c.score = currentScore();
   c.hasSeenRewardedAd = hasSeenRewardedAd_;
   c.ended = ended_;
+  c.tuto = gameMap_->isTuto;
+  c.tutoStep = gameMap_->tutoStep;
   c.pauseShown = pausePopup_ && pausePopup_->visible && pausePopup_->parent();
   c.endPopupShown = endGamePopup_ && endGamePopup_->parent();
   if (c.pauseShown && c.endPopupShown)
@@ -154,6 +156,12 @@ void GameScreen::restoreCarried() {
   // The backdrop's fade-in is over already.
   Tweens::killTweensOf(backdrop_.get());
   backdrop_->alpha = 1;
+  if (launchTuto_) {
+    // The tutorial's board: at the step it was on, or handed over to the rules.
+    gameMap_->tutoStep = c.tutoStep;
+    gameMap_->isTuto = c.tuto;
+    if (c.tuto) Tutorial::resume(*gameMap_);
+  }
   if (c.ended) {
     ended_ = true;
     gameMap_->gameEnded = true;

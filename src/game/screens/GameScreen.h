@@ -43,8 +43,7 @@ class GameScreen : public MvkScreen, public BoardHost {
 
   void initialize() override;
   // The same game at the new scale: the board's values and selection, the
-  // score, the level and the open popup. None during the guided tutorial,
-  // whose steps are not carried over: that screen stays as it is.
+  // score, the level, the open popup and, on the guided tutorial, its step.
   std::shared_ptr<MvkScreen> rebuilt() override;
   // The board idle (no move, chain or shuffle under way) and, once the game
   // has ended, its popup made.
@@ -97,6 +96,8 @@ class GameScreen : public MvkScreen, public BoardHost {
     int score = 0;
     bool hasSeenRewardedAd = false, ended = false, pauseShown = false, endPopupShown = false;
     bool pauseAboveEnd = true;
+    bool tuto = false;  // the guided tutorial still under way, at tutoStep
+    int tutoStep = 1;
   };
   // A game made again: counted once already, so not counted here.
   GameScreen(const GameScreen& from, Carried carried);

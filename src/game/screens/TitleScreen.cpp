@@ -1,5 +1,8 @@
 #include "game/screens/TitleScreen.h"
 
+#include <functional>
+#include <vector>
+
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/Locale.h"
@@ -169,33 +172,47 @@ void TitleScreen::handleExit() {
 }
 
 void TitleScreen::launchRequestNotifPopup(const std::string& /*notifType*/) {
-  addChild(OkPopup::create(
+  auto popup = OkPopup::create(
       "", Locale::NOTIF_REQ_GIFT[Locale::lang], [] { LocalNotifications::requestAuthorisation(); },
-      22));
+      22);
+  notifPopup_ = popup;
+  addChild(popup);
 }
 
 std::shared_ptr<MvkScreen> TitleScreen::rebuilt() {
-  bool help = false, gift = false, exit = exitPopup_ && exitPopup_->parent();
+  // Each open popup, bottom to top, reopened as a tap opens it, without the
+  // button's sound; a gift popup as it stood.
+  std::vector<std::function<void(TitleScreen&)>> reopen;
+  auto notif = notifPopup_.lock();
   for (int k = 0; k < numChildren(); ++k) {
     Node* child = getChildAt(k).get();
-    help = help || dynamic_cast<HelpPopup*>(child);
-    gift = gift || dynamic_cast<DailyRewardPopup*>(child);
+    if (dynamic_cast<HelpPopup*>(child)) {
+      reopen.push_back([](TitleScreen& s) { s.addChild(std::make_shared<HelpPopup>()); });
+    } else if (auto* gift = dynamic_cast<DailyRewardPopup*>(child)) {
+      reopen.push_back([state = gift->state()](TitleScreen& s) {
+        if (s.sparkles_) s.sparkles_->frequency = SPARKLES_STOPPED;
+        s.addChild(std::make_shared<DailyRewardPopup>(s.coins_, &state));
+      });
+    } else if (exitPopup_ && child == exitPopup_.get()) {
+      reopen.push_back([](TitleScreen& s) { s.handleExit(); });
+    } else if (notif && child == notif.get()) {
+      reopen.push_back([](TitleScreen& s) { s.launchRequestNotifPopup(); });
+    }
   }
   auto next = std::make_shared<TitleScreen>();
   std::weak_ptr<TitleScreen> weak = next;
-  next->restoreAfterBuild = [weak, help, gift, exit] {
-    auto screen = weak.lock();
-    if (!screen) return;
-    // Reopened as a tap opens them, without the button's sound. A gift
-    // already taken shows the countdown to the next one.
-    if (help) screen->addChild(std::make_shared<HelpPopup>());
-    if (gift) {
-      if (screen->sparkles_) screen->sparkles_->frequency = SPARKLES_STOPPED;
-      screen->addChild(std::make_shared<DailyRewardPopup>(screen->coins_));
-    }
-    if (exit) screen->handleExit();
+  next->restoreAfterBuild = [weak, reopen = std::move(reopen)] {
+    if (auto screen = weak.lock())
+      for (const auto& open : reopen) open(*screen);
   };
   return next;
+}
+
+bool TitleScreen::settled() const {
+  for (int k = 0; k < numChildren(); ++k)
+    if (auto* gift = dynamic_cast<const DailyRewardPopup*>(getChildAt(k).get()))
+      if (!gift->settled()) return false;
+  return true;
 }
 
 void TitleScreen::dispose() {

@@ -19,8 +19,11 @@ class TitleScreen : public MvkScreen {
 
   void initialize() override;
   void dispose() override;
-  // The same hub at the new scale, its help, exit or gift popup open as here.
+  // The same hub at the new scale, its popups (help, exit, gift, the
+  // notification request) open as here, stacked as here.
   std::shared_ptr<MvkScreen> rebuilt() override;
+  // No gift opened whose coins are still to come.
+  bool settled() const override;
 
   // The back key: shows the exit question, or closes the one showing.
   void handleExit();
@@ -56,6 +59,7 @@ class TitleScreen : public MvkScreen {
   std::shared_ptr<BitmapNode> logo_;
   std::shared_ptr<MvkButton> play_, themes_, gift_, help_;
   std::shared_ptr<ExitPopup> exitPopup_;
+  std::weak_ptr<Node> notifPopup_;
   std::shared_ptr<MvkEmitter> sparkles_;
   std::shared_ptr<DisplayCoins> coins_;
 };

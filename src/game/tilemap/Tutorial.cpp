@@ -61,19 +61,26 @@ const Step& stepAt(int step) {
 // A press and a release this close together count as a tap on one spot.
 constexpr double TAP_SLOP = 8;  // points
 
-}  // namespace
-
-void Tutorial::attach(GameMap& board) {
+std::shared_ptr<Tutorial> hook(GameMap& board) {
   auto tutorial = std::make_shared<Tutorial>(board);
   // The hook owns the tutorial: it goes with the board.
   board.hooks.displayTuto = [tutorial] { tutorial->displayTuto(); };
   board.hooks.disposeTuto = [tutorial] { tutorial->dispose(); };
+  return tutorial;
 }
+
+}  // namespace
+
+void Tutorial::attach(GameMap& board) { hook(board); }
+
+void Tutorial::resume(GameMap& board) { hook(board)->show(true); }
 
 Tutorial::~Tutorial() { stopListening(); }
 
-void Tutorial::displayTuto() {
-  if (auto player = Registry::player) {
+void Tutorial::displayTuto() { show(false); }
+
+void Tutorial::show(bool again) {
+  if (auto player = Registry::player; player && !again) {
     player->hasSeenTuto = true;
     if (MvkCore::localSave) MvkCore::localSave->saveAll();
   }
@@ -90,7 +97,8 @@ void Tutorial::displayTuto() {
     return;
   }
   const Step& s = stepAt(step);
-  for (const Forced& f : s.forced) board_.addTile(f.i, f.j, f.value);
+  if (!again)
+    for (const Forced& f : s.forced) board_.addTile(f.i, f.j, f.value);
   if (s.touchI >= 0) {
     if (auto cell = board_.getTile(s.touchI, s.touchJ))
       cell->mouseEnabled = cell->mouseChildren = true;
@@ -101,9 +109,11 @@ void Tutorial::displayTuto() {
   bubble_->mouseEnabled = bubble_->mouseChildren = false;
   bubble_->x = s.x * scale;
   bubble_->y = s.y * scale;
-  bubble_->alpha = 0;
+  bubble_->alpha = again ? 1 : 0;
+  // Shown already: its arrow too, which otherwise waits a second to appear.
+  if (again && bubble_->arrow) bubble_->arrow->visible = true;
   board_.addChild(bubble_);
-  Tweens::to(bubble_, 0.5, {{"alpha", 1}}).delay(0.5);
+  if (!again) Tweens::to(bubble_, 0.5, {{"alpha", 1}}).delay(0.5);
   if (s.byTap) listenForTap();
 }
 

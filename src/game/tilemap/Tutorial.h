@@ -20,6 +20,10 @@ class Tutorial {
 
   // Installs itself as the board's displayTuto.
   static void attach(GameMap& board);
+  // On a board made again with the cells and step of one under way (a
+  // display rebuilt at a new size): attaches and shows that step as it
+  // stood, its tiles already in place and its bubble already shown.
+  static void resume(GameMap& board);
 
   explicit Tutorial(GameMap& board) : board_(board) {}
   ~Tutorial();
@@ -37,6 +41,7 @@ class Tutorial {
   void dispose();
 
  private:
+  void show(bool again);
   void removeBubble();
   void listenForTap();
   void stopListening();

@@ -5,20 +5,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "game/Registry.h"
 #include "game/hud/DailyRewardPopup.h"
+#include "game/hud/DisplayCoins.h"
 #include "game/hud/EndGamePopup.h"
 #include "game/hud/ExitPopup.h"
 #include "game/hud/HelpPopup.h"
+#include "game/hud/OkPopup.h"
 #include "game/hud/PausePopup.h"
 #include "game/hud/Score.h"
+#include "game/meta/VessaAds.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/SkinScreen.h"
 #include "game/screens/TitleScreen.h"
 #include "game/tilemap/GameMap.h"
+#include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "platform/scroll/TouchScroller.h"
+#include "platform/services/Services.h"
+#include "support/FakeAdService.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -222,49 +229,228 @@ TEST(ScreenRebuild, AMoveUnderWayEndsBeforeTheRebuild) {
   EXPECT_EQ(values(*next->gameMap()), values(*screen->gameMap())) << "the move's result";
 }
 
-TEST(ScreenRebuild, TheTutorialStaysAsItIs) {
+std::vector<std::string> touchableCells(const GameMap& board) {
+  std::vector<std::string> out;
+  for (auto& t : board.tiles())
+    if (t->mouseEnabled) out.push_back(t->name);
+  return out;
+}
+
+// The guided tutorial comes back at its step, its board and bubble as they
+// were, and is then played to its end on the rebuilt screen.
+TEST(ScreenRebuild, TheTutorialComesBackAtItsStepAndPlaysToItsEnd) {
   GameWorld world;
-  auto screen = std::make_shared<GameScreen>(true, 0, world.row(0));
-  MvkCore::switchToScreen(screen);
+  MvkCore::switchToScreen(std::make_shared<GameScreen>(true, 0, world.row(0)));
   ticks(world, 60);
-  resize(world, 600, 800);
-  EXPECT_EQ(currentGame(), screen);
+  auto board = [] { return currentGame()->gameMap(); };
+  auto drag = [&](int i, int j, int ni, int nj) {
+    board()->pressTile(board()->getTile(i, j));
+    board()->dragTile(board()->getTile(ni, nj));
+  };
+  auto tap = [&] {
+    world.headless.stage().pointerDown(5, 5);
+    world.headless.stage().pointerUp(5, 5);
+  };
+  auto bubbles = [&] {
+    int n = 0;
+    for (auto& child : board()->children()) n += child->name == "TutoBubble";
+    return n;
+  };
+  drag(2, 1, 2, 2);  // 1 + 2
+  ticks(world, 60);
+  ASSERT_EQ(board()->tutoStep, 2);
+  // The step-2 move still slides when the window is resized: the rebuild waits for it.
+  auto sliding = currentGame();
+  drag(3, 2, 2, 2);  // 8 + 3 leaves 1
+  world.headless.app->resizeWindow(1000, 600);
+  ticks(world, MvkCore::SETTLE_FRAMES + 2);
+  EXPECT_EQ(currentGame(), sliding) << "not while the move slides";
+  ticksUntilRebuilt(world);
+  ASSERT_NE(currentGame(), sliding);
+  EXPECT_EQ(values(*board()), values(*sliding->gameMap()));
+  // At the new size, and back at the first: step 3 as it stood.
+  for (auto [w, h, scale] : {std::tuple{1000, 600, 0.75}, std::tuple{480, 800, 1.0}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    if (w == 480) resize(world, w, h);
+    EXPECT_DOUBLE_EQ(MvkCore::scale, scale);
+    ASSERT_TRUE(board()->isTuto);
+    EXPECT_EQ(board()->tutoStep, 3);
+    EXPECT_EQ(board()->getTile(2, 2)->value(), 1);
+    EXPECT_EQ(board()->getTile(1, 2)->value(), 9) << "step 3's forced tiles";
+    EXPECT_EQ(board()->getTile(3, 3)->value(), 6);
+    EXPECT_TRUE(touchableCells(*board()).empty()) << "a tap step";
+    EXPECT_EQ(bubbles(), 1);
+    auto bubble = board()->getChildByName("TutoBubble");
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->alpha, 1) << "already shown, not faded in again";
+    EXPECT_EQ(currentGame()->currentScore(), 2);
+  }
+  EXPECT_EQ(world.player().nbTotalGames, 1) << "the same game, not counted again";
+
+  // Played to its end on the rebuilt screen.
+  tap();
+  EXPECT_EQ(board()->tutoStep, 4) << "one tap, one step: the old board listens no more";
+  EXPECT_EQ(touchableCells(*board()), std::vector<std::string>{"1_2"});
+  // The step-4 bubble, made at the new screen's scale.
+  ASSERT_TRUE(board()->getChildByName("TutoBubble"));
+  EXPECT_DOUBLE_EQ(board()->getChildByName("TutoBubble")->x, 50 * MvkCore::scale);
+  resize(world, 1000, 600);  // a drag step comes back too
+  EXPECT_EQ(touchableCells(*board()), std::vector<std::string>{"1_2"});
+  EXPECT_DOUBLE_EQ(board()->getChildByName("TutoBubble")->x, 50 * 0.75);
+  auto arrow = board()->getChildByName("TutoBubble")->getChildByName("arrow");
+  ASSERT_TRUE(arrow);
+  EXPECT_TRUE(arrow->visible) << "its arrow shown at once";
+  drag(1, 2, 2, 2);  // 9 + 1: a star
+  ticks(world, 60);
+  EXPECT_EQ(board()->getTile(2, 2)->value(), 10);
+  tap();
+  tap();
+  EXPECT_EQ(board()->tutoStep, 7);
+  EXPECT_FALSE(board()->isTuto);
+  EXPECT_EQ(bubbles(), 0);
+  EXPECT_EQ(currentGame()->currentScore(), 3);
+  // Handed over to the rules, it stays so at the next size.
+  resize(world, 480, 800);
+  EXPECT_FALSE(board()->isTuto);
+  EXPECT_EQ(bubbles(), 0);
+  EXPECT_EQ(touchableCells(*board()).size(), board()->tiles().size());
+  EXPECT_EQ(board()->getTile(2, 2)->value(), 10);
 }
 
 TEST(ScreenRebuild, TheTitleComesBackWithItsOpenPopups) {
   struct Case {
     const char* popup;
-    bool help, exit, gift;
+    bool help, exit, gift, notif;
   };
-  for (Case c : {Case{"help", true, false, false}, Case{"exit", false, true, false},
-                 Case{"gift", false, false, true}}) {
+  for (Case c : {Case{"help", true, false, false, false}, Case{"exit", false, true, false, false},
+                 Case{"gift", false, false, true, false}, Case{"notif", false, false, false, true},
+                 Case{"gift under help", true, false, true, false}}) {
     SCOPED_TRACE(c.popup);
     GameWorld world;
     auto title = std::make_shared<TitleScreen>();
     MvkCore::switchToScreen(title);
-    if (c.help) title->addChild(std::make_shared<HelpPopup>());
     if (c.exit) title->handleExit();
     if (c.gift) title->addChild(std::make_shared<DailyRewardPopup>(title->coins()));
+    if (c.help) title->addChild(std::make_shared<HelpPopup>());
+    if (c.notif) title->launchRequestNotifPopup();
     ticks(world, 30);
     resize(world, 900, 700);
     auto next = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen);
     ASSERT_TRUE(next);
     EXPECT_NE(next, title);
-    int help = 0, exit = 0, gift = 0;
-    for (auto& child : next->children()) {
-      help += dynamic_cast<HelpPopup*>(child.get()) != nullptr;
-      exit += dynamic_cast<ExitPopup*>(child.get()) != nullptr;
-      gift += dynamic_cast<DailyRewardPopup*>(child.get()) != nullptr;
+    int help = 0, exit = 0, gift = 0, notif = 0, helpAt = -1, giftAt = -1;
+    for (int k = 0; k < next->numChildren(); ++k) {
+      Node* child = next->getChildAt(k).get();
+      if (dynamic_cast<HelpPopup*>(child)) ++help, helpAt = k;
+      exit += dynamic_cast<ExitPopup*>(child) != nullptr;
+      if (dynamic_cast<DailyRewardPopup*>(child)) ++gift, giftAt = k;
+      notif += dynamic_cast<OkPopup*>(child) != nullptr;
     }
     EXPECT_EQ(help, c.help);
     EXPECT_EQ(exit, c.exit);
     EXPECT_EQ(gift, c.gift);
+    EXPECT_EQ(notif, c.notif);
+    if (c.help && c.gift) {
+      EXPECT_GT(helpAt, giftAt) << "stacked as they were";
+    }
     // The back key still closes the exit question it brought back.
     if (c.exit) {
       next->handleExit();
       for (auto& child : next->children()) EXPECT_FALSE(dynamic_cast<ExitPopup*>(child.get()));
     }
   }
+}
+
+std::shared_ptr<DailyRewardPopup> giftPopup() {
+  if (!MvkCore::currentScreen) return nullptr;
+  for (auto& child : MvkCore::currentScreen->children())
+    if (auto p = std::dynamic_pointer_cast<DailyRewardPopup>(child)) return p;
+  return nullptr;
+}
+
+// The gift popup comes back as it stood: opened gifts with their amounts,
+// the second-gift offer, a video's reward still to come; nothing paid twice.
+TEST(ScreenRebuild, TheGiftPopupComesBackInItsStateAndPaysOnce) {
+  GameWorld world;
+  auto ads = std::make_shared<FakeAdService>();
+  Services::ads = ads;
+  Registry::vessaAds = std::make_shared<VessaAds>("and~app", "ios~app");
+  Registry::vessaAds->cacheRewarded();
+  ads->last().finishLoad();
+  auto& harness = *world.headless.harness;
+  auto title = std::make_shared<TitleScreen>();
+  MvkCore::switchToScreen(title);
+  title->addChild(std::make_shared<DailyRewardPopup>(title->coins()));
+  ticks(world, 30);
+  auto amountShown = [&](int i) {
+    auto* coins = dynamic_cast<DisplayCoins*>(harness.find("giftCoins" + std::to_string(i)));
+    auto txt = coins ? coins->txtTotalCoins() : nullptr;
+    return txt && txt->text() ? std::stoi(*txt->text()) : 0;
+  };
+
+  // Resized while the picked gift settles: the rebuild waits for its coins.
+  ASSERT_TRUE(harness.tapNode("gift0"));
+  world.headless.app->resizeWindow(1000, 600);
+  ticksUntilRebuilt(world);
+  ASSERT_NE(MvkCore::currentScreen, title);
+  int paid = world.player().totalCoins;
+  EXPECT_TRUE(paid == 10 || paid == 15 || paid == 20) << paid;
+  auto popup = giftPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(popup->isWaiting()) << "the opened gift, not the countdown";
+  auto gift0 = dynamic_cast<MvkButton*>(harness.find("gift0"));
+  ASSERT_TRUE(gift0);
+  EXPECT_TRUE(gift0->selected());
+  EXPECT_DOUBLE_EQ(gift0->y, 160 * 0.75);
+  EXPECT_EQ(amountShown(0), paid);
+  EXPECT_FALSE(harness.find("giftCoins1"));
+  for (const char* g : {"gift0", "gift1", "gift2"}) EXPECT_FALSE(harness.find(g)->mouseEnabled);
+  ASSERT_TRUE(harness.find("btnRewarded") && Harness::isShown(*harness.find("btnRewarded")));
+  ticks(world, 120);
+  EXPECT_EQ(world.player().totalCoins, paid) << "paid once";
+
+  // The video watched; its thanks are confirmed after a rebuild: the reward
+  // reaches the popup made again.
+  ASSERT_TRUE(harness.tapNode("btnRewarded"));
+  ads->videos[0]->reward();
+  ticks(world, 1);
+  auto thanks = Registry::vessaAds->rewardPopup();
+  ASSERT_TRUE(thanks);
+  resize(world, 480, 800);
+  popup = giftPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(harness.find("btnRewarded")->visible) << "asked for already";
+  ASSERT_TRUE(harness.tapNode("btnOK"));
+  EXPECT_TRUE(popup->hasWatchedRewarded());
+  EXPECT_FALSE(harness.find("gift0")->mouseEnabled);
+  EXPECT_TRUE(harness.find("gift1")->mouseEnabled);
+
+  // The second gift, then a rebuild: both open, still paid once each, and
+  // yet another video loaded shows the OK button again.
+  ads->last().finishLoad();
+  ASSERT_TRUE(harness.tapNode("gift1"));
+  ticks(world, 60);
+  int second = world.player().totalCoins - paid;
+  EXPECT_TRUE(second == 10 || second == 15 || second == 20) << second;
+  ASSERT_TRUE(harness.find("btnOK"));
+  resize(world, 1000, 600);
+  ticks(world, 60);
+  EXPECT_EQ(world.player().totalCoins, paid + second);
+  EXPECT_EQ(amountShown(0), paid);
+  EXPECT_EQ(amountShown(1), second);
+  EXPECT_FALSE(harness.find("gift2")->mouseEnabled);
+  ASSERT_TRUE(harness.tapNode("btnOK"));
+  EXPECT_FALSE(giftPopup());
+
+  // Reopened later the same day: the countdown, and so after a rebuild.
+  auto hub = std::dynamic_pointer_cast<TitleScreen>(MvkCore::currentScreen);
+  hub->addChild(std::make_shared<DailyRewardPopup>(hub->coins()));
+  resize(world, 480, 800);
+  ASSERT_TRUE(giftPopup());
+  EXPECT_TRUE(giftPopup()->isWaiting());
+  EXPECT_EQ(world.player().totalCoins, paid + second);
+  Registry::vessaAds = nullptr;
+  Services::reset();
 }
 
 TEST(ScreenRebuild, TheShopKeepsHowFarEachListIsScrolled) {
