@@ -5,8 +5,7 @@
 // frame, and the floor: the same frames' quads drawn by raw SDL calls.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "RawFloor.h"
 #include "game/tilemap/BoardHost.h"
 #include "game/tilemap/GameMap.h"
 #include "mavik/core/MvkCore.h"
@@ -25,20 +24,6 @@ struct Host : MvkScreen, BoardHost {
   void endGame() override {}
   void enableShuffleButton() override {}
 };
-
-// A quad as the screen shows it: its bitmap and where.
-struct Quad {
-  const Bitmap* bmp;
-  Matrix m;
-  double alpha;
-};
-
-void collect(const Node& n, const Matrix& parent, double alpha, std::vector<Quad>& out) {
-  if (!n.visible || alpha * n.alpha <= 0) return;
-  Matrix m = parent * n.localMatrix();
-  if (const Bitmap* b = n.contentBitmap()) out.push_back({b, m, alpha * n.alpha});
-  for (auto& c : n.children()) collect(*c, m, alpha * n.alpha, out);
-}
 
 struct Chain {
   std::unique_ptr<App> app;
@@ -144,37 +129,14 @@ BENCHMARK(BM_BusiestMomentFrame)
 void BM_BusiestMomentFloor(benchmark::State& state) {
   Chain c(state.range(0), state.range(1));
   c.arm();
-  std::vector<std::vector<Quad>> recorded;
-  std::vector<int> drawn;
+  std::vector<rawfloor::Frame> recorded;
   for (int k = 0; k < Chain::FRAMES; ++k) {
     c.app->frame();
-    drawn.push_back(c.app->renderer().quadsDrawn());
-    std::vector<Quad> q;
-    collect(c.app->stage(), Matrix{}, 1, q);
-    recorded.push_back(std::move(q));
+    recorded.push_back(rawfloor::record(c.app->stage(), c.app->renderer().quadsDrawn()));
   }
-  Renderer& r = c.app->renderer();
-  SDL_Renderer* sdl = r.sdl();
   int frames = 0, quads = 0;
   for (auto _ : state) {
-    for (size_t f = 0; f < recorded.size(); ++f) {
-      SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-      SDL_RenderClear(sdl);
-      auto& list = recorded[f];
-      for (int k = 0; k < drawn[f]; ++k) {
-        const Quad& q = list[k % list.size()];
-        SDL_Texture* tex = r.texture(*q.bmp);
-        if (!tex) continue;
-        double sx = std::hypot(q.m.a, q.m.b), sy = std::hypot(q.m.c, q.m.d);
-        SDL_FRect dst{float(q.m.tx), float(q.m.ty), float(q.bmp->width() * sx),
-                      float(q.bmp->height() * sy)};
-        SDL_FPoint pivot{0, 0};
-        SDL_SetTextureAlphaMod(tex, Uint8(q.alpha * 255));
-        SDL_RenderCopyExF(sdl, tex, nullptr, &dst, std::atan2(q.m.b, q.m.a) * 180 / M_PI, &pivot,
-                          SDL_FLIP_NONE);
-        ++quads;
-      }
-    }
+    for (auto& frame : recorded) quads += rawfloor::replay(c.app->renderer(), frame);
     frames += Chain::FRAMES;
   }
   state.counters["per_frame_us"] =
