@@ -1,10 +1,10 @@
 // The whole application in process, headless, played by a monkey: random
-// taps (mostly on the buttons on screen), drags between tiles, back keys,
-// trips to the background, jumps of the calendar, rewarded videos and
-// program restarts, from the first run's terms to every screen, with cheap
-// remote prices so that the shop sells. After every step the profile must
-// be consistent; at random moments the save on disk must load and equal the
-// profile in memory.
+// taps (mostly on the buttons on screen), drags between tiles, keys of the
+// keyboard's play, window resizes, back keys, trips to the background, jumps
+// of the calendar, rewarded videos and program restarts, from the first
+// run's terms to every screen, with cheap remote prices so that the shop
+// sells. After every step the profile must be consistent; at random moments
+// the save on disk must load and equal the profile in memory.
 //
 // Bounded in time: ONDRIX_SOAK_SECONDS (default 40). ONDRIX_SOAK_SEED
 // replays a run; the seed is printed either way.
@@ -23,6 +23,7 @@
 #include "game/meta/Player.h"
 #include "game/screens/GameScreen.h"
 #include "game/tilemap/GameMap.h"
+#include "platform/display/Event.h"
 #include "platform/random/Random.h"
 #include "platform/services/Analytics.h"
 #include "platform/time/FrameClock.h"
@@ -117,14 +118,18 @@ class Monkey {
       world_->harness().foreground();
     } else if (roll < 71) {
       jumpClock();
-    } else if (roll < 85) {
+    } else if (roll < 80) {
       tick(uniform(0.05, 2.5));
+    } else if (roll < 85) {
+      pressKeys();
     } else if (roll < 91) {
       playAds();
     } else if (roll < 94) {
       nearlyWin();
     } else if (roll < 95 && rng_() % 4 == 0) {
       restart();  // the program ends and starts again
+    } else if (roll < 97) {
+      resize();
     } else {
       tick(1.0 / 60);
     }
@@ -186,6 +191,25 @@ class Monkey {
     return "step " + std::to_string(steps_) + " on " + world_->screenName();
   }
   double uniform(double a, double b) { return std::uniform_real_distribution<>(a, b)(rng_); }
+  // A few keys of the keyboard's play: focus moves, presses, board moves.
+  void pressKeys() {
+    static const int keys[] = {KEY_TAB,   KEY_ENTER, KEY_SPACE, KEY_LEFT,
+                               KEY_RIGHT, KEY_UP,    KEY_DOWN};
+    for (int n = 1 + int(rng_() % 4); n > 0; --n) {
+      world_->harness().key(keys[rng_() % 7], rng_() % 4 == 0);
+      tick(uniform(0, 0.4));
+    }
+  }
+
+  // The window takes another size (landscape, the smallest, a phone's): the
+  // display is rebuilt once the size settles, with the screen as it was.
+  void resize() {
+    static const int sizes[][2] = {{480, 800}, {1000, 600}, {240, 400}, {540, 960}};
+    const int* size = sizes[rng_() % 4];
+    world_->headless.app->resizeWindow(size[0], size[1]);
+    tick(uniform(0, 1));
+  }
+
   Point randomPoint() {
     return {uniform(0, stage().stageWidth()), uniform(0, stage().stageHeight())};
   }
