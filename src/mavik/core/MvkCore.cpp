@@ -6,8 +6,8 @@
 #include "mavik/core/MvkClip.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/utils/MvkArt.h"
-#include "platform/tween/Tweens.h"
 #include "platform/Memory.h"
+#include "platform/tween/Tweens.h"
 
 MvkCore::MvkCore(int w, int h) {
   wRef = w;
@@ -78,9 +78,10 @@ void MvkCore::tick() {
   bool adShown = stage && stage->getChildByName("AdOverlay");
   if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching && !adShown) {
     auto screen = currentScreen;
-    // Tweens are waited for a while (one may run for ever); the screen's own
-    // conditions (rules under way) always.
-    bool tweensDone = Tweens::count() == 0 || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES;
+    // Tweens that will end are waited for a while (a bobbing arrow that runs
+    // for ever is not); the screen's own conditions (rules under way) always.
+    bool tweensDone =
+        Tweens::countEnding() == 0 || stillFrames_ >= SETTLE_FRAMES + MOST_WAIT_FRAMES;
     if (!screen || (screen->settled() && tweensDone)) rebuildDisplay();
   }
   if (auto screen = currentScreen) screen->update();

@@ -212,6 +212,12 @@ int Tweens::count() {
   return n;
 }
 
+int Tweens::countEnding() {
+  int n = 0;
+  for (auto& t : all()) n += !t->dead_ && t->repeat_ != -1;
+  return n;
+}
+
 void Tweens::killAll() {
   for (auto& t : all()) t->dead_ = true;
   if (updateDepth == 0) all().clear();

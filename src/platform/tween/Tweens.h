@@ -90,6 +90,8 @@ class Tweens {
   static void killTweensOf(const Node* node, bool complete = false);
   static bool isTweening(const Node* node);
   static int count();
+  // The tweens under way that will end: those repeating for ever left out.
+  static int countEnding();
   static void killAll();
 
   // Driven by the frame clock.

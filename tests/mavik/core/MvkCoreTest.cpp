@@ -237,28 +237,41 @@ TEST(MvkCore, ADraggedEdgeRebuildsOnceItHasSettledAndTheScreenToo) {
   h.harness->frames(MvkCore::SETTLE_FRAMES * 3);
   EXPECT_EQ(made, 1) << "once";
 
-  // A tween that runs for ever holds the rebuild back only for a while.
-  auto spinner = std::make_shared<Node>();
+  // A tween that runs for ever does not hold the rebuild back; a long one
+  // that will end holds it only for a while.
+  auto spinner = std::make_shared<Node>(), slider = std::make_shared<Node>();
   next->addChild(spinner);
+  next->addChild(slider);
   Tweens::to(spinner, 1, {{"rotation", 360}}).repeat(-1);
   h.app->resizeWindow(240, 400);
-  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES - 1);
-  EXPECT_EQ(made, 1);
-  h.harness->frames(1);
+  h.harness->frames(MvkCore::SETTLE_FRAMES);
   EXPECT_EQ(made, 2);
   EXPECT_DOUBLE_EQ(MvkCore::scale, 0.5);
+  auto second = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(second);
+  auto mover = std::make_shared<Node>();
+  second->addChild(mover);
+  Tweens::to(mover, 60, {{"x", 100}});
+  h.app->resizeWindow(480, 800);
+  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES - 1);
+  EXPECT_EQ(made, 2);
+  h.harness->frames(1);
+  EXPECT_EQ(made, 3);
+  h.app->resizeWindow(240, 400);
+  h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES);
+  EXPECT_EQ(made, 4);
   Tweens::killAll();
 
   // The screen's own conditions hold it back however long they last.
-  auto third = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
-  ASSERT_TRUE(third);
-  third->busy = true;
+  auto latest = std::dynamic_pointer_cast<RebuildingScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(latest);
+  latest->busy = true;
   h.app->resizeWindow(480, 800);
   h.harness->frames(MvkCore::SETTLE_FRAMES + MvkCore::MOST_WAIT_FRAMES * 2);
-  EXPECT_EQ(made, 2);
-  third->busy = false;
+  EXPECT_EQ(made, 4);
+  latest->busy = false;
   h.harness->frames(1);
-  EXPECT_EQ(made, 3);
+  EXPECT_EQ(made, 5);
 }
 
 TEST(MvkCore, AScreenThatCanNotBeMadeAgainStays) {
