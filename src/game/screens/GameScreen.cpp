@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
@@ -33,6 +34,7 @@
 #include "mavik/utils/MvkArt.h"
 #include "mavik/utils/MvkArtSymbol.h"
 #include "mavik/utils/MvkU.h"
+#include "platform/app/App.h"
 #include "platform/display/Stage.h"
 #include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
@@ -54,6 +56,17 @@ const LocaleText PICTURE_SAVED{"Picture saved in", "Image enregistrée dans"};
 bool onAndroid() {
   return MvkCore::stage &&
          MvkCore::stage->device().manufacturer.find("Android") != std::string::npos;
+}
+
+// Draws node into target through the program's own renderer when one runs:
+// the pictures it shows are already its textures, and no second output,
+// background copy or target of another renderer is made.
+void drawInto(const Node& node, Bitmap& target, const Matrix& m) {
+  if (Renderer* renderer = App::runningRenderer(); renderer && !renderer->drawing()) {
+    renderer->drawToBitmap(node, target, m, true);
+  } else if (auto own = Renderer::createSoftware(target.width(), target.height())) {
+    own->drawToBitmap(node, target, m, true);
+  }
 }
 
 }  // namespace
@@ -257,24 +270,35 @@ void GameScreen::buildPanelAndBackdrop() {
   // The shared background lying under the panel, lifted, blurred and
   // clipped to the panel's rounded shape, baked into one bitmap.
   int pw = std::max(1, int(std::lround(panelW))), ph = std::max(1, int(std::lround(panelH)));
-  auto bmp = Bitmap::create(pw, ph, 0xFF000000u);
-  if (auto bg = Registry::globalBG; bg && bg->bitmap) {
-    if (auto renderer = Renderer::createSoftware(pw, ph)) {
-      Point at = {x + left, y + top};  // the panel on the stage: the background's space
-      Matrix m = Matrix::translation(-at.x, -at.y) * bg->localMatrix();
-      renderer->drawToBitmap(*bg, *bmp, m, true);
-    }
-  }
+  Point at = {x + left, y + top};  // the panel on the stage: the background's space
+  // Painted now; a painted bitmap lets its pixels go once the renderer holds
+  // its texture (painted again, identical, should both be gone).
+  auto bmp = Bitmap::createPainted(
+      pw, ph, [bg = Registry::globalBG, at, s](Bitmap& b) { paintBackdrop(b, bg, at, s); });
+  std::as_const(*bmp).data();
+  backdrop_ = BitmapNode::create(bmp);
+  backdrop_->name = "backdrop";
+  backdrop_->mouseEnabled = false;
+  backdrop_->x = left, backdrop_->y = top;
+  backdrop_->alpha = 0;
+  Tweens::to(backdrop_, BACKDROP_FADE, {{"alpha", 1}});
+}
+
+void GameScreen::paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& bg, Point at,
+                               double s) {
+  int pw = bmp.width(), ph = bmp.height();
+  bmp.fill(0xFF000000u);
+  if (bg && bg->bitmap) drawInto(*bg, bmp, Matrix::translation(-at.x, -at.y) * bg->localMatrix());
   // Lifted: the picture is opaque, so each channel simply gains the lift.
-  uint32_t* px = bmp->data();
+  uint32_t* px = bmp.data();
   for (size_t k = 0, n = size_t(pw) * ph; k < n; ++k) {
     uint32_t p = px[k], r = std::min(255u, ((p >> 16) & 0xFF) + BACKDROP_LIFT),
              g = std::min(255u, ((p >> 8) & 0xFF) + BACKDROP_LIFT),
              b = std::min(255u, (p & 0xFF) + BACKDROP_LIFT);
     px[k] = 0xFF000000u | r << 16 | g << 8 | b;
   }
-  BoxBlur::apply(*bmp, BACKDROP_BLUR * s, BACKDROP_BLUR * s, 3, true);
-  bmp->paint([&](cairo_t* cr) {
+  BoxBlur::apply(bmp, BACKDROP_BLUR * s, BACKDROP_BLUR * s, 3, true);
+  bmp.paint([&](cairo_t* cr) {
     // The shape is drawn at 440 × 440 points and stretched to the panel, corners included.
     double size = MASK_SIZE * s, r = MASK_CORNER * s / 2;
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
@@ -288,12 +312,6 @@ void GameScreen::buildPanelAndBackdrop() {
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
   });
-  backdrop_ = BitmapNode::create(bmp);
-  backdrop_->name = "backdrop";
-  backdrop_->mouseEnabled = false;
-  backdrop_->x = left, backdrop_->y = top;
-  backdrop_->alpha = 0;
-  Tweens::to(backdrop_, BACKDROP_FADE, {{"alpha", 1}});
 }
 
 // ---- The board's host ------------------------------------------------------------------
@@ -525,8 +543,7 @@ BitmapPtr GameScreen::makeSharePicture() {
   Rect area = card->contentRect();
   int w = std::max(1, int(area.width)), h = std::max(1, int(area.height));
   auto picture = Bitmap::create(w, h, 0xFFFFFFFFu);
-  if (auto renderer = Renderer::createSoftware(w, h))
-    renderer->drawToBitmap(*card, *picture, Matrix{}, true);
+  drawInto(*card, *picture, Matrix{});
   restoreBoard(index);
   if (auto holder = card->getChildByName("txtScore"))
     for (auto& c : holder->children())

@@ -107,6 +107,9 @@ class GameScreen : public MvkScreen, public BoardHost {
   void buildPauseButton();
   void placeBoard();
   void buildPanelAndBackdrop();
+  // The shared background under the panel (at, on the stage), lifted,
+  // blurred and clipped to the panel's rounded shape.
+  static void paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& bg, Point at, double s);
   // again: the same popup on a rebuilt display, without jingle, events or a second reward.
   void openEndGamePopup(bool again = false);
   void refuseShuffle();

@@ -29,6 +29,25 @@ struct Scratch {
   std::vector<float> tmp, acc, zero, transposed;
 };
 
+// Reused from call to call: labels are redrawn often and are of similar
+// sizes. Planes larger than this (a backdrop: megabytes) are let go after
+// their one use rather than held for the rest of the program.
+constexpr size_t KEPT_VALUES = size_t(1) << 18;
+Scratch scratch;
+std::vector<float> channelPlane;
+std::vector<uint32_t> blurred;
+
+template <typename T>
+void letGoIfLarge(std::vector<T>& v) {
+  if (v.capacity() > KEPT_VALUES) std::vector<T>().swap(v);
+}
+
+void letGoOfLargePlanes() {
+  for (auto* v : {&scratch.tmp, &scratch.acc, &scratch.zero, &scratch.transposed, &channelPlane})
+    letGoIfLarge(*v);
+  letGoIfLarge(blurred);
+}
+
 void columnPass(const float* src, float* dst, int w, int h, const Box& box, Scratch& k) {
   k.acc.assign(w, 0.f);
   k.zero.assign(w, 0.f);
@@ -81,8 +100,7 @@ void transpose(const float* in, float* out, int w, int h) {
 // transposed plane), then all vertical ones.
 void BoxBlur::blurPlane(std::vector<float>& plane, int w, int h, double blurX, double blurY,
                         int passes) {
-  // Reused from call to call: labels are redrawn often and are of similar sizes.
-  static Scratch k;
+  Scratch& k = scratch;
   if (blurX > 1) {
     k.transposed.resize(plane.size());
     transpose(plane.data(), k.transposed.data(), w, h);
@@ -90,6 +108,7 @@ void BoxBlur::blurPlane(std::vector<float>& plane, int w, int h, double blurX, d
     transpose(k.transposed.data(), plane.data(), h, w);
   }
   if (blurY > 1) columnPasses(plane.data(), w, h, Box(blurY), passes, k);
+  if (&plane != &channelPlane) letGoOfLargePlanes();
 }
 
 void BoxBlur::apply(Bitmap& bmp, double blurX, double blurY, int passes, bool opaque) {
@@ -99,9 +118,8 @@ void BoxBlur::apply(Bitmap& bmp, double blurX, double blurY, int passes, bool op
   uint32_t* px = bmp.data();
   // Premultiplied channels blur independently; an opaque picture keeps its alpha.
   int channels = opaque ? 3 : 4;
-  // Reused from call to call: the backdrops are of one size on a device.
-  static std::vector<float> plane;
-  static std::vector<uint32_t> out;
+  std::vector<float>& plane = channelPlane;
+  std::vector<uint32_t>& out = blurred;
   plane.resize(n);
   out.assign(n, opaque ? 0xFF000000u : 0u);
   for (int c = 0; c < channels; ++c) {
@@ -124,4 +142,5 @@ void BoxBlur::apply(Bitmap& bmp, double blurX, double blurY, int passes, bool op
   }
   std::copy(out.begin(), out.end(), px);
   bmp.markChanged();
+  letGoOfLargePlanes();
 }

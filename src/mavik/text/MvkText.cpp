@@ -12,7 +12,7 @@ MvkText::MvkText(int width, int height, std::string text, std::string fontName, 
       boxH_(fixedHeight ? height : static_cast<int>(height * MvkCore::scale)),
       autoSize_(width <= 0 || height <= 0),
       html_(isHTML),
-      renderer_(std::make_unique<TextRenderer>()),
+      renderer_(std::make_shared<TextRenderer>()),
       bitmapNode_(BitmapNode::create()) {
   format_.size = fontSize * MvkCore::scale;
   format_.color = color;
@@ -26,6 +26,8 @@ MvkText::MvkText(int width, int height, std::string text, std::string fontName, 
 
 void MvkText::draw() {
   if (!renderer_) return;
+  // A renderer an earlier bitmap paints with keeps that bitmap's layout.
+  if (renderer_.use_count() > 1) renderer_ = std::make_shared<TextRenderer>();
   renderer_->layout(text_, format_, html_, MvkCore::scale, autoSize_ ? 0 : boxW_);
   double th = renderer_->textHeight();
   if (autoSize_) {
@@ -41,12 +43,19 @@ void MvkText::draw() {
 
   double shift = glows_.empty() ? 0 : glows_.back().blurX;
   int w = std::max(0, static_cast<int>(boxW_ + 2 * shift));
-  auto bmp = Bitmap::create(w, std::max(0, boxH_));
-  if (w > 0 && boxH_ > 0) {
-    bmp->paint([&](cairo_t* cr) { renderer_->draw(cr, shift, textTop_ - TextRenderer::MARGIN); });
-    for (auto& g : glows_) g.applyTo(*bmp);
+  int h = std::max(0, boxH_);
+  if (w == 0 || h == 0) {
+    bitmapNode_->bitmap = Bitmap::create(w, h);
+    return;
   }
-  bitmapNode_->bitmap = std::move(bmp);
+  // Painted when first read, so once the renderer holds the texture the
+  // pixels can go: a text keeps one copy of its picture, not two.
+  double top = textTop_ - TextRenderer::MARGIN;
+  bitmapNode_->bitmap =
+      Bitmap::createPainted(w, h, [renderer = renderer_, glows = glows_, shift, top](Bitmap& bmp) {
+        bmp.paint([&](cairo_t* cr) { renderer->draw(cr, shift, top); });
+        for (auto& g : glows) g.applyTo(bmp);
+      });
 }
 
 void MvkText::setText(const std::string& v) {

@@ -84,6 +84,6 @@ class MvkText : public Node, public IDisposable, public MvkAlign {
   bool autoSize_, html_;
   int textTop_ = 0;
   std::vector<Glow> glows_;
-  std::unique_ptr<TextRenderer> renderer_;
+  std::shared_ptr<TextRenderer> renderer_;  // shared with the painter of the bitmap
   std::shared_ptr<BitmapNode> bitmapNode_;
 };

@@ -16,6 +16,8 @@ void App::requestQuit() {
   if (running) running->quit();
 }
 
+Renderer* App::runningRenderer() { return running ? running->renderer_.get() : nullptr; }
+
 App::App(const AppConfig& config) : config_(config) {
   running = this;
   stage_ = Stage::create(config.device);

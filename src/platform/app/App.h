@@ -82,6 +82,9 @@ class App {
   // Ends the running application (the one App alive), as a player's "leave
   // the game" does: the loop stops after this frame and the program exits.
   static void requestQuit();
+  // The running application's renderer (null when none runs): pictures drawn
+  // off screen through it reuse the textures it holds, with no output of their own.
+  static Renderer* runningRenderer();
   bool quitRequested() const { return quit_; }
 
   // Opens a web page in the system browser (never through a shell).

@@ -74,7 +74,9 @@ void Bitmap::own() {
 }
 
 void Bitmap::releasePixels() const {
-  if (!canReleasePixels()) return;
+  // While painting the pixels are the painter's work in progress (a painter
+  // may draw through a renderer, which uploads what it draws into).
+  if (!canReleasePixels() || painting_) return;
   bytesHeld -= pixels_.size() * 4;
   std::vector<uint32_t>().swap(pixels_);
 }

@@ -265,7 +265,9 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   SDL_SetRenderDrawColor(renderer_, (clearRgb >> 16) & 0xFF, (clearRgb >> 8) & 0xFF,
                          clearRgb & 0xFF, 0xFF);
   SDL_RenderClear(renderer_);
+  drawing_ = true;
   drawOps(nextOps_);
+  drawing_ = false;
   setClip(nullptr);
   shownOps_.swap(nextOps_);
   shownClear_ = clearRgb;
@@ -308,7 +310,10 @@ void Renderer::drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, b
   std::vector<Op> ops;
   if (const Bitmap* bmp = node.contentBitmap()) ops.push_back({bmp, bmp->id(), bmp->version(), s});
   for (auto& c : node.children()) collect(*c, s, ops);
+  bool outer = drawing_;
+  drawing_ = true;
   drawOps(ops);
+  drawing_ = outer;
   setClip(nullptr);
   SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, target.data(),
                        target.width() * 4);

@@ -45,6 +45,9 @@ class Renderer {
   // Draws node (from its own local space, through m) over target's content,
   // as the display would show it.
   void drawToBitmap(const Node& node, Bitmap& target, const Matrix& m, bool smoothing = true);
+  // Whether it is drawing now (a picture painted while it uploads a texture
+  // must not draw through it).
+  bool drawing() const { return drawing_; }
 
   // Upload of a bitmap as this renderer's texture; made or refreshed lazily.
   SDL_Texture* texture(const Bitmap& bmp) { return textureOf(bmp, Straight); }
@@ -125,6 +128,7 @@ class Renderer {
   std::vector<Op> shownOps_, nextOps_;  // what the output shows; what this frame would draw
   uint32_t shownClear_ = 0;
   bool stale_ = true;
+  bool drawing_ = false;
   bool smoothing_ = true;
   SDL_Rect bounds_{};  // where the current quad may draw: the clip, else the whole target
   bool clipKnown_ = false, clipped_ = false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "support/Ink.h"
 #include "support/ScaleGuard.h"
@@ -298,6 +299,26 @@ TEST(MvkTextLifecycle, DisposeFreesTheBitmapAndLeavesASafeShell) {
   EXPECT_EQ(t->renderer(), nullptr);
   t->setText("again");  // nothing to draw with: ignored
   EXPECT_EQ(t->bitmap(), nullptr);
+}
+
+TEST(MvkTextLifecycle, APictureLetGoComesBackAsDrawnEvenAfterTheTextChanged) {
+  ScaleGuard g(1);
+  auto t = label("Score", 30);
+  t->addGlowFilter(0x000000, 0.7, 3, 3, 100);
+  BitmapPtr first = t->bitmap();
+  const Bitmap& reader = *first;
+  size_t n = size_t(first->width()) * first->height();
+  std::vector<uint32_t> drawn(reader.data(), reader.data() + n);
+  EXPECT_GT(Ink::of(*first, 1).count, 0);
+  // Once a renderer holds its texture a text keeps no second copy.
+  EXPECT_TRUE(first->canReleasePixels());
+  t->setText("Level 12");
+  t->setFontSize(18);
+  first->releasePixels();
+  EXPECT_FALSE(first->holdsPixels());
+  EXPECT_EQ(std::vector<uint32_t>(reader.data(), reader.data() + n), drawn);
+  EXPECT_NE(t->bitmap(), first);
+  EXPECT_NE(t->bitmap()->width(), first->width());
 }
 
 TEST(MvkTextFonts, LabelsLeaveRoomForTheirOutline) {

@@ -74,6 +74,20 @@ TEST(BitmapPainted, WritingMakesThePixelsItsOwnForGood) {
   }
 }
 
+TEST(BitmapPainted, PixelsBeingPaintedAreNeverLetGo) {
+  // A painter that draws through a renderer has its work in progress
+  // uploaded, and the renderer then lets pixels go: not these.
+  auto b = Bitmap::createPainted(4, 4, [](Bitmap& self) {
+    self.fill(0xFF102030);
+    self.releasePixels();
+    self.data()[5] = 0xFFFFFFFF;
+  });
+  const Bitmap& reader = *b;
+  EXPECT_EQ(reader.pixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(reader.pixel(1, 1), 0xFFFFFFFFu);
+  EXPECT_TRUE(b->canReleasePixels());  // painted, so still its painter's
+}
+
 TEST(BitmapPainted, HeldBytesCountOnlyPixelsHeld) {
   size_t before = Bitmap::pixelBytesHeld();
   int paintings = 0;
