@@ -20,22 +20,27 @@ struct Quad {
   double alpha;
 };
 
-inline void collect(const Node& n, const Matrix& parent, double alpha, std::vector<Quad>& out) {
-  if (!n.visible || alpha * n.alpha <= 0) return;
-  Matrix m = parent * n.localMatrix();
-  if (const Bitmap* b = n.contentBitmap()) out.push_back({b, m, alpha * n.alpha});
-  for (auto& c : n.children()) collect(*c, m, alpha * n.alpha, out);
-}
-
-// One recorded frame: the visible quads and how many the renderer drew.
+// One recorded frame: the visible quads, how many the renderer drew, and
+// the pictures it showed that nothing else keeps (a counter's old text).
 struct Frame {
   std::vector<Quad> quads;
   int drawn = 0;
+  std::vector<BitmapPtr> keep;
 };
+
+inline void collect(const Node& n, const Matrix& parent, double alpha, Frame& out) {
+  if (!n.visible || alpha * n.alpha <= 0) return;
+  Matrix m = parent * n.localMatrix();
+  if (const Bitmap* b = n.contentBitmap()) {
+    out.quads.push_back({b, m, alpha * n.alpha});
+    if (auto* shown = dynamic_cast<const BitmapNode*>(&n)) out.keep.push_back(shown->bitmap);
+  }
+  for (auto& c : n.children()) collect(*c, m, alpha * n.alpha, out);
+}
 
 inline Frame record(const Node& stage, int drawn) {
   Frame f;
-  collect(stage, Matrix{}, 1, f.quads);
+  collect(stage, Matrix{}, 1, f);
   f.drawn = drawn;
   return f;
 }
