@@ -71,23 +71,17 @@ struct Chain {
   static constexpr int FRAMES = 200;  // the move and the three explosions
 };
 
-// Times `frame` over the chain's frames, each run on a fresh board so nothing
-// piles up between runs; returns the frames timed.
-template <class Frame>
-int timeChain(benchmark::State& state, Frame frame) {
-  int frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto c = std::make_unique<Chain>(state.range(0), state.range(1));
-    c->arm();
-    state.ResumeTiming();
-    for (int k = 0; k < Chain::FRAMES; ++k) frame(*c);
-    state.PauseTiming();
-    c.reset();
-    state.ResumeTiming();
-    frames += Chain::FRAMES;
-  }
-  return frames;
+// Each run on a fresh, armed board.
+template <class Draw>
+int timeChain(benchmark::State& state, Draw draw) {
+  return rawfloor::timeFreshScenes(
+      state, Chain::FRAMES,
+      [&state] {
+        auto c = std::make_unique<Chain>(state.range(0), state.range(1));
+        c->arm();
+        return c;
+      },
+      draw);
 }
 
 void BM_BusiestMomentLogic(benchmark::State& state) {
@@ -95,8 +89,7 @@ void BM_BusiestMomentLogic(benchmark::State& state) {
     FrameClock::main().advance(App::FRAME);
     MvkCore::stage->enterFrame();
   });
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  rawfloor::reportPerFrame(state, frames);
 }
 // Each run builds and arms a board untimed (about half a second at 1080 ×
 // 1920) around a timed part of under a millisecond: left to itself the
@@ -113,9 +106,7 @@ void BM_BusiestMomentFrame(benchmark::State& state) {
     c.app->frame();
     quads += c.app->renderer().quadsDrawn();
   });
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  rawfloor::reportPerFrame(state, frames, quads);
 }
 BENCHMARK(BM_BusiestMomentFrame)
     ->Args({480, 800})
@@ -129,19 +120,7 @@ BENCHMARK(BM_BusiestMomentFrame)
 void BM_BusiestMomentFloor(benchmark::State& state) {
   Chain c(state.range(0), state.range(1));
   c.arm();
-  std::vector<rawfloor::Frame> recorded;
-  for (int k = 0; k < Chain::FRAMES; ++k) {
-    c.app->frame();
-    recorded.push_back(rawfloor::record(c.app->stage(), c.app->renderer().quadsDrawn()));
-  }
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    for (auto& frame : recorded) quads += rawfloor::replay(c.app->renderer(), frame);
-    frames += Chain::FRAMES;
-  }
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  rawfloor::timeFloor(state, *c.app, Chain::FRAMES);
 }
 BENCHMARK(BM_BusiestMomentFloor)
     ->Args({480, 800})

@@ -64,24 +64,19 @@ struct FlyIn {
 };
 
 void BM_CoinFlyInFrame(benchmark::State& state) {
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto f = std::make_unique<FlyIn>(state.range(0), state.range(1));
-    f->launch();
-    state.ResumeTiming();
-    for (int k = 0; k < FlyIn::FRAMES; ++k) {
-      f->app->frame();
-      quads += f->app->renderer().quadsDrawn();
-    }
-    state.PauseTiming();
-    f.reset();
-    state.ResumeTiming();
-    frames += FlyIn::FRAMES;
-  }
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  int quads = 0;
+  int frames = rawfloor::timeFreshScenes(
+      state, FlyIn::FRAMES,
+      [&state] {
+        auto f = std::make_unique<FlyIn>(state.range(0), state.range(1));
+        f->launch();
+        return f;
+      },
+      [&quads](FlyIn& f) {
+        f.app->frame();
+        quads += f.app->renderer().quadsDrawn();
+      });
+  rawfloor::reportPerFrame(state, frames, quads);
 }
 BENCHMARK(BM_CoinFlyInFrame)
     ->Args({480, 800})
@@ -92,19 +87,7 @@ BENCHMARK(BM_CoinFlyInFrame)
 void BM_CoinFlyInFloor(benchmark::State& state) {
   FlyIn f(state.range(0), state.range(1));
   f.launch();
-  std::vector<rawfloor::Frame> recorded;
-  for (int k = 0; k < FlyIn::FRAMES; ++k) {
-    f.app->frame();
-    recorded.push_back(rawfloor::record(f.app->stage(), f.app->renderer().quadsDrawn()));
-  }
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    for (auto& frame : recorded) quads += rawfloor::replay(f.app->renderer(), frame);
-    frames += FlyIn::FRAMES;
-  }
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  rawfloor::timeFloor(state, *f.app, FlyIn::FRAMES);
 }
 BENCHMARK(BM_CoinFlyInFloor)
     ->Args({480, 800})

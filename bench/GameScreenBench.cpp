@@ -103,23 +103,15 @@ struct Chain {
 };
 
 void BM_GameScreenBusiestFrame(benchmark::State& state) {
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto c = std::make_unique<Chain>(state.range(0), state.range(1));
-    state.ResumeTiming();
-    for (int k = 0; k < Chain::FRAMES; ++k) {
-      c->world.app->frame();
-      quads += c->world.app->renderer().quadsDrawn();
-    }
-    state.PauseTiming();
-    c.reset();
-    state.ResumeTiming();
-    frames += Chain::FRAMES;
-  }
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  int quads = 0;
+  int frames = rawfloor::timeFreshScenes(
+      state, Chain::FRAMES,
+      [&state] { return std::make_unique<Chain>(state.range(0), state.range(1)); },
+      [&quads](Chain& c) {
+        c.world.app->frame();
+        quads += c.world.app->renderer().quadsDrawn();
+      });
+  rawfloor::reportPerFrame(state, frames, quads);
 }
 BENCHMARK(BM_GameScreenBusiestFrame)
     ->Args({480, 800})
@@ -129,21 +121,7 @@ BENCHMARK(BM_GameScreenBusiestFrame)
 
 void BM_GameScreenBusiestFloor(benchmark::State& state) {
   Chain c(state.range(0), state.range(1));
-  std::vector<rawfloor::Frame> recorded;
-  for (int k = 0; k < Chain::FRAMES; ++k) {
-    c.world.app->frame();
-    recorded.push_back(
-        rawfloor::record(c.world.app->stage(), c.world.app->renderer().quadsDrawn()));
-  }
-  Renderer& r = c.world.app->renderer();
-  int frames = 0, quads = 0;
-  for (auto _ : state) {
-    for (const auto& f : recorded) quads += rawfloor::replay(r, f);
-    frames += Chain::FRAMES;
-  }
-  state.counters["per_frame_us"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["quads_per_frame"] = double(quads) / frames;
+  rawfloor::timeFloor(state, *c.world.app, Chain::FRAMES);
 }
 BENCHMARK(BM_GameScreenBusiestFloor)
     ->Args({480, 800})

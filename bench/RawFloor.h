@@ -4,10 +4,12 @@
 // SDL_RenderCopyEx each (the extra passes of washes and multiplies count
 // as our overhead).
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "platform/app/App.h"
 #include "platform/display/Node.h"
 #include "platform/render/Renderer.h"
 
@@ -66,6 +68,49 @@ inline int replay(Renderer& r, const Frame& f) {
     ++quads;
   }
   return quads;
+}
+
+// The figures per frame of a benchmark that drew frames frames (and quads
+// quads in all, when counted).
+inline void reportPerFrame(benchmark::State& state, int frames, int quads = -1) {
+  state.counters["per_frame_us"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (quads >= 0) state.counters["quads_per_frame"] = double(quads) / frames;
+}
+
+// Times draw(scene) over framesPerRun frames, each run on a fresh scene that
+// make() builds untimed (and that is dropped untimed), so nothing piles up
+// between runs; returns the frames timed.
+template <class Make, class Draw>
+int timeFreshScenes(benchmark::State& state, int framesPerRun, Make make, Draw draw) {
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = make();
+    state.ResumeTiming();
+    for (int k = 0; k < framesPerRun; ++k) draw(*scene);
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+    frames += framesPerRun;
+  }
+  return frames;
+}
+
+// The floor of app's next frames: recorded once, then replayed as raw SDL
+// calls in every run.
+inline void timeFloor(benchmark::State& state, App& app, int frameCount) {
+  std::vector<Frame> recorded;
+  for (int k = 0; k < frameCount; ++k) {
+    app.frame();
+    recorded.push_back(record(app.stage(), app.renderer().quadsDrawn()));
+  }
+  int frames = 0, quads = 0;
+  for (auto _ : state) {
+    for (const auto& f : recorded) quads += replay(app.renderer(), f);
+    frames += frameCount;
+  }
+  reportPerFrame(state, frames, quads);
 }
 
 }  // namespace rawfloor
