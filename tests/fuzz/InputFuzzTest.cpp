@@ -15,35 +15,13 @@
 #include "platform/app/PlainNumber.h"
 #include "platform/art/SvgSymbol.h"
 #include "platform/files/RegularFile.h"
+#include "support/Mutate.h"
 #include "support/SaveTestDir.h"
 
 namespace {
 
-// A few random edits of good text: flips, cuts, insertions, deletions.
-std::string mutate(std::string s, std::mt19937& rng, int most = 6) {
-  static const std::string meaningful = "<>/=\"'{}[]:,.-+0123456789eEx \t\n\\";
-  std::uniform_int_distribution<int> edits(1, most), kind(0, 3), byte(0, 255), pick(0, 1);
-  std::uniform_int_distribution<size_t> symbol(0, meaningful.size() - 1);
-  for (int k = edits(rng); k > 0 && !s.empty(); --k) {
-    size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);
-    char c = pick(rng) ? meaningful[symbol(rng)] : char(byte(rng));
-    switch (kind(rng)) {
-      case 0:
-        s[at] = c;
-        break;
-      case 1:
-        s.resize(at);
-        break;
-      case 2:
-        s.insert(at, 1, c);
-        break;
-      default:
-        s.erase(at, 1);
-        break;
-    }
-  }
-  return s;
-}
+// The readers' own punctuation, which edits draw from half the time.
+const std::string PUNCTUATION = "<>/=\"'{}[]:,.-+0123456789eEx \t\n\\";
 
 }  // namespace
 
@@ -56,7 +34,8 @@ TEST(Fuzz, CommandLine) {
     std::vector<std::string> args;
     for (int n = std::uniform_int_distribution<int>(0, 6)(rng); n > 0; --n) {
       std::string a = good[std::uniform_int_distribution<size_t>(0, good.size() - 1)(rng)];
-      args.push_back(std::uniform_int_distribution<int>(0, 2)(rng) ? a : mutate(a, rng, 3));
+      args.push_back(
+          std::uniform_int_distribution<int>(0, 2)(rng) ? a : mutate(a, rng, 1, 3, PUNCTUATION));
     }
     Options o;
     std::string error;
@@ -74,7 +53,7 @@ TEST(Fuzz, CommandLine) {
   }
   // Plain numbers: whatever reads is finite or an infinity the bounds refuse.
   for (int k = 0; k < 20000; ++k) {
-    std::string text = mutate("-12.50", rng, 4);
+    std::string text = mutate("-12.50", rng, 1, 4, PUNCTUATION);
     double v = 0;
     if (readPlainNumber(text, v)) {
       EXPECT_FALSE(std::isnan(v)) << text;
@@ -87,7 +66,7 @@ TEST(Fuzz, ArtCatalogueReader) {
   std::mt19937 rng(7);
   std::string good = SaveTestDir::read(DataDir::path("art/catalogue.json"));
   for (int k = 0; k < 400; ++k) {
-    std::string text = mutate(good, rng);
+    std::string text = mutate(good, rng, 1, 6, PUNCTUATION);
     try {
       for (const auto& e : ArtCatalogue::parse(text, "c.json")) {
         EXPECT_TRUE(e.frames >= 0 && e.frames <= ArtCatalogue::MAX_FRAMES) << e.name;
@@ -105,7 +84,7 @@ TEST(Fuzz, ArtFileReader) {
   // A picture with a text box, so that the box reader is fuzzed too.
   std::string good = SaveTestDir::read(DataDir::path("art/SharedPicFromGame.svg"));
   for (int k = 0; k < 300; ++k) {
-    std::string svg = mutate(good, rng);
+    std::string svg = mutate(good, rng, 1, 6, PUNCTUATION);
     try {
       auto art = SvgSymbol::fromData(svg);
       EXPECT_LE(art->frameCount(), SvgSymbol::MAX_FRAMES);

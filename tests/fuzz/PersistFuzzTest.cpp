@@ -13,6 +13,7 @@
 #include "mavik/utils/MvkU.h"
 #include "platform/DataDir.h"
 #include "platform/store/FileKeyValueStore.h"
+#include "support/Mutate.h"
 #include "support/SaveTestDir.h"
 
 using json = nlohmann::json;
@@ -30,29 +31,6 @@ std::string randomText(std::mt19937& rng, size_t maxLength) {
   return s;
 }
 
-// A few random edits of good bytes: flips, cuts, insertions, deletions.
-std::string mutate(std::string s, std::mt19937& rng) {
-  std::uniform_int_distribution<int> edits(1, 6), kind(0, 3), byte(0, 255);
-  for (int k = edits(rng); k > 0 && !s.empty(); --k) {
-    size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);
-    switch (kind(rng)) {
-      case 0:
-        s[at] = char(byte(rng));
-        break;
-      case 1:
-        s.resize(at);
-        break;
-      case 2:
-        s.insert(at, 1, char(byte(rng)));
-        break;
-      default:
-        s.erase(at, 1);
-        break;
-    }
-  }
-  return s;
-}
-
 std::string levelText() { return SaveTestDir::read(DataDir::path("levels.tsv")); }
 
 }  // namespace
@@ -61,7 +39,7 @@ TEST(Fuzz, TableReaderAndLevelRecords) {
   std::mt19937 rng(1);
   std::string good = levelText();
   for (int k = 0; k < 1200; ++k) {
-    std::string text = k % 2 ? randomText(rng, 300) : mutate(good, rng);
+    std::string text = k % 2 ? randomText(rng, 300) : mutate(good, rng, 1, 6);
     for (const char* sep : {"\t", ";", ",", ""}) {
       MvkCSV t(text, sep);
       for (const std::string& column : t.header) {
@@ -127,9 +105,9 @@ TEST(Fuzz, StoreLoaderAndProfileLoad) {
   for (int k = 0; k < 400; ++k) {
     std::filesystem::remove_all(dir.path);
     std::filesystem::create_directories(dir.path);
-    std::string mainBytes = k % 3 == 0 ? randomText(rng, 400) : mutate(good, rng);
+    std::string mainBytes = k % 3 == 0 ? randomText(rng, 400) : mutate(good, rng, 1, 6);
     SaveTestDir::write(dir.file("Vessa.json"), mainBytes);
-    if (k % 2) SaveTestDir::write(dir.file("Vessa.json.bak"), mutate(good, rng));
+    if (k % 2) SaveTestDir::write(dir.file("Vessa.json.bak"), mutate(good, rng, 1, 6));
 
     auto p = std::make_shared<Player>();
     MvkSave save;
@@ -157,7 +135,7 @@ TEST(Fuzz, RecordParser) {
   std::mt19937 rng(4);
   std::string good = json{{"player0", Player().toEntry()}}.dump();
   for (int k = 0; k < 20000; ++k) {
-    std::string bytes = k % 2 ? randomText(rng, 200) : mutate(good, rng);
+    std::string bytes = k % 2 ? randomText(rng, 200) : mutate(good, rng, 1, 6);
     auto record = FileKeyValueStore::parseRecord(bytes);
     if (record) {
       EXPECT_TRUE(FileKeyValueStore::isValidRecord(*record));

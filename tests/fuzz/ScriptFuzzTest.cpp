@@ -10,6 +10,7 @@
 
 #include "platform/app/Script.h"
 #include "support/Headless.h"
+#include "support/Mutate.h"
 
 namespace {
 
@@ -40,31 +41,9 @@ const std::vector<std::string> COMMANDS = {
     "",
 };
 
-// A few random edits: flips, cuts, insertions (NUL and quotes included), deletions.
-std::string mutate(std::string s, std::mt19937& rng) {
-  static const std::string meaningful = " \t\"\\#.-+0123456789e\r\n";
-  std::uniform_int_distribution<int> edits(0, 3), kind(0, 3), byte(0, 255), pick(0, 1);
-  std::uniform_int_distribution<size_t> symbol(0, meaningful.size() - 1);
-  for (int k = edits(rng); k > 0 && !s.empty(); --k) {
-    size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);
-    char c = pick(rng) ? meaningful[symbol(rng)] : char(byte(rng));
-    switch (kind(rng)) {
-      case 0:
-        s[at] = c;
-        break;
-      case 1:
-        s.resize(at);
-        break;
-      case 2:
-        s.insert(at, 1, c);
-        break;
-      default:
-        s.erase(at, 1);
-        break;
-    }
-  }
-  return s;
-}
+// A script's punctuation, which edits draw from half the time (NUL and
+// quotes come with any byte).
+const std::string PUNCTUATION = " \t\"\\#.-+0123456789e\r\n";
 
 std::string randomScript(std::mt19937& rng) {
   std::uniform_int_distribution<int> lines(1, 8), which(0, int(COMMANDS.size()) - 1), dice(0, 19);
@@ -76,7 +55,7 @@ std::string randomScript(std::mt19937& rng) {
           std::string(std::uniform_int_distribution<size_t>(100, 3000)(rng), char(dice(rng) + 1));
     } else {
       std::string line = COMMANDS[which(rng)];
-      text += roll < 8 ? mutate(line, rng) : line;
+      text += roll < 8 ? mutate(line, rng, 0, 3, PUNCTUATION) : line;
     }
     text += dice(rng) == 0 ? "\r\n" : "\n";
   }
