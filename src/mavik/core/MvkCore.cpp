@@ -74,9 +74,10 @@ void MvkCore::tick() {
   // are done (or have run for long enough).
   // A touch under way is never cut: it would end on a screen that did not
   // see it begin; nor is an ad shown, whose reward goes to the screen that asked.
-  bool touching = stage && stage->pointerIsDown();
-  bool adShown = stage && stage->getChildByName("AdOverlay");
-  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touching && !adShown) {
+  auto touchOrAdUnderWay = [] {
+    return stage && (stage->pointerIsDown() || stage->getChildByName("AdOverlay"));
+  };
+  if (rebuildPending_ && ++stillFrames_ >= SETTLE_FRAMES && !touchOrAdUnderWay()) {
     auto screen = currentScreen;
     // Tweens that will end are waited for a while (a bobbing arrow that runs
     // for ever is not); the screen's own conditions (rules under way) always.
