@@ -376,6 +376,7 @@ int runProgramFor(const std::string& env, const std::string& args, std::string& 
 std::string dataCopy(const std::string& name) {
   std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "program" / name;
   std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir.parent_path());
   std::filesystem::copy(ONDRIX_SOURCE_DATA_DIR, dir, std::filesystem::copy_options::recursive);
   return dir.string();
 }
