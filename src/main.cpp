@@ -131,6 +131,7 @@ int run(const Options& options, EntryGuard& guard) {
   guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
+  config.fillPortraitScreen = !options.sizeGiven;
   config.device.screenWidth = options.width;
   config.device.screenHeight = options.height;
   config.device.languageCode = options.lang.empty() ? systemLanguage() : options.lang;

@@ -160,6 +160,20 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
         h.move(p);
       else
         h.release(p);
+    } else if (cmd == "touch") {
+      // touch down|move|up ID X Y: one finger of the touch screen, by its number.
+      static const std::map<std::string, Harness::Finger> phases = {{"down", Harness::Finger::Down},
+                                                                    {"move", Harness::Finger::Move},
+                                                                    {"up", Harness::Finger::Up}};
+      auto phase = w.size() == 5 ? phases.find(w[1]) : phases.end();
+      double id = 0, x = 0, y = 0;
+      bool placed = phase != phases.end() && toNumber(w[2], id) && id >= 0 && id <= 1e9 &&
+                    id == std::floor(id) && toNumber(w[3], x) && toNumber(w[4], y) && isPlace(x) &&
+                    isPlace(y);
+      if (!placed)
+        return fail("touch down|move|up ID X Y (ID a whole number from 0 to 1000000000, X Y" +
+                    place + "), " + found());
+      h.touch(phase->second, int64_t(id), {x, y});
     } else if (cmd == "drag") {
       bool placed = numbers(5, n) && isPlace(n[0]) && isPlace(n[1]) && isPlace(n[2]) &&
                     isPlace(n[3]) && isTime(n[4]);

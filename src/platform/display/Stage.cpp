@@ -52,6 +52,15 @@ void Stage::pointerUp(double px, double py) {
   if (common) dispatchPointer(EventType::Click, common, px, py);
 }
 
+void Stage::pointerCancel() {
+  if (!pointerDown_) return;
+  pointerDown_ = false;
+  pressed_.reset();
+  // Further from every point of the stage than its own size: a tap that
+  // measures its travel takes it for none.
+  dispatchPointer(EventType::Release, this, -2.0 * stageWidth(), -2.0 * stageHeight());
+}
+
 void Stage::wheel(double px, double py, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
   dispatchPointer(EventType::Wheel, hitTest({px, py}), px, py, dx, dy);

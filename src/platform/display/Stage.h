@@ -31,6 +31,10 @@ class Stage : public Node {
   void pointerDown(double px, double py);
   void pointerMove(double px, double py);
   void pointerUp(double px, double py);
+  // The system took the pointer back (a touch a gesture of the system
+  // ended): the press ends as a release far outside the stage would, on no
+  // node and with no click, and without a move that could drag.
+  void pointerCancel();
   bool pointerIsDown() const { return pointerDown_; }
   // The wheel turned by (dx, dy) notches with the pointer at (px, py).
   void wheel(double px, double py, double dx, double dy);

@@ -264,6 +264,38 @@ TEST(Script, CoordinatesAreReferencePoints) {
   EXPECT_EQ(s.clicks, 1);
 }
 
+TEST(Script, TouchLinesAreFingersOfTheTouchScreenInReferencePoints) {
+  ScriptScene s;
+  s.harness->refToStage = [](Point p) { return Point{p.x * 2, p.y * 2 + 10}; };
+  std::vector<std::pair<EventType, Point>> seen;
+  for (EventType t : {EventType::Press, EventType::Release})
+    s.stage().on(t, [&seen, t](Event& e) { seen.push_back({t, {e.stageX, e.stageY}}); });
+  std::string failure;
+  // Finger 4 taps the button (at (150, 210) on the stage); finger 9, down
+  // meanwhile, is no second pointer.
+  EXPECT_EQ(s.run("touch down 4 75 100\n"
+                  "touch down 9 10 10\n"
+                  "touch move 9 20 20\n"
+                  "touch up 9 20 20\n"
+                  "touch move 4 76 100\n"
+                  "touch up 4 76 100\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(s.clicks, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, EventType::Press);
+  EXPECT_NEAR(seen[0].second.x, 150, 0.01);
+  EXPECT_NEAR(seen[0].second.y, 210, 0.01);
+  EXPECT_NEAR(seen[1].second.x, 152, 0.01);
+  for (const char* bad :
+       {"touch down 1 2\n", "touch press 1 2 3\n", "touch up -1 2 3\n", "touch move 1.5 2 3\n",
+        "touch down 1 2 3 4\n", "touch up 1 2 1e3\n", "touch down 1 200000 3\n"}) {
+    EXPECT_EQ(s.run(bad, failure), 1) << bad;
+    EXPECT_NE(failure.find("touch down|move|up ID X Y"), std::string::npos) << failure;
+  }
+}
+
 TEST(TreeDump, DescribesEveryNodeInStagePixels) {
   ScriptScene s;
   auto j = s.harness->tree();
@@ -289,6 +321,10 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
       << error;
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
+  EXPECT_TRUE(o.sizeGiven);
+  Options plain;
+  ASSERT_TRUE(Options::parse({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.sizeGiven) << "a window that may fill a portrait screen";
   EXPECT_EQ(o.lang, "fr-FR");
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.headless);
