@@ -118,11 +118,18 @@ struct Counts {
   int presses = 0, releases = 0;
 };
 
-TEST(TouchE2E, OneFingerWinsALevelAsTheMouseDoes) {
+// The level above, its fingers, and the stage's presses and releases counted.
+class TouchOnALevel : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fingers.ok()) << SDL_GetError(); }
+
   GameWorld world;
-  Fingers fingers(world);
-  ASSERT_TRUE(fingers.ok()) << SDL_GetError();
-  Level level(world);
+  Fingers fingers{world};
+  Level level{world};
+  Counts counts{world.headless.stage()};
+};
+
+TEST_F(TouchOnALevel, OneFingerWinsALevelAsTheMouseDoes) {
   // A tap selects, as a click does.
   fingers.down(3, level.cell(3, 4));
   fingers.deliver();
@@ -142,12 +149,7 @@ TEST(TouchE2E, OneFingerWinsALevelAsTheMouseDoes) {
   EXPECT_EQ(world.player().lastUnlockedLevel, 4);
 }
 
-TEST(TouchE2E, ASecondFingerWhileOneIsDownIsIgnored) {
-  GameWorld world;
-  Fingers fingers(world);
-  ASSERT_TRUE(fingers.ok()) << SDL_GetError();
-  Level level(world);
-  Counts counts(world.headless.stage());
+TEST_F(TouchOnALevel, ASecondFingerWhileOneIsDownIsIgnored) {
   fingers.down(1, level.cell(0, 0));
   fingers.deliver();
   // The second finger touches another tile and sweeps far to the right: had
@@ -170,12 +172,7 @@ TEST(TouchE2E, ASecondFingerWhileOneIsDownIsIgnored) {
   EXPECT_EQ(level.selected(), "0_0") << "the first finger's tap";
 }
 
-TEST(TouchE2E, ATouchTheSystemCancelledSelectsAndPressesNothing) {
-  GameWorld world;
-  Fingers fingers(world);
-  ASSERT_TRUE(fingers.ok()) << SDL_GetError();
-  Level level(world);
-  Counts counts(world.headless.stage());
+TEST_F(TouchOnALevel, ATouchTheSystemCancelledSelectsAndPressesNothing) {
   // The system takes the touch (a gesture of the phone's shell): the window
   // loses the focus, then the finger lifts where it was, without moving.
   fingers.down(1, level.cell(0, 0));
@@ -225,12 +222,8 @@ TEST(TouchE2E, ATouchTheSystemCancelledSelectsAndPressesNothing) {
   EXPECT_EQ(level.value(1, 0), 2);
 }
 
-TEST(TouchE2E, ATouchHidesTheFocusRingAsAPressDoes) {
-  GameWorld world;
-  Fingers fingers(world);
-  ASSERT_TRUE(fingers.ok()) << SDL_GetError();
+TEST_F(TouchOnALevel, ATouchHidesTheFocusRingAsAPressDoes) {
   MvkFocus::install(world.headless.stage());
-  Level level(world);
   world.headless.harness->key(KEY_TAB);
   EXPECT_TRUE(MvkFocus::ringShown());
   fingers.down(1, level.cell(3, 4));
@@ -261,10 +254,11 @@ TEST(TouchE2E, TheShopListFollowsTheFingerAndCoastsOnAfterAFlick) {
   for (int k = 1; k <= 8; ++k) {
     fingers.move(1, {a.x + (b.x - a.x) * k / 8, a.y});
     fingers.deliver();
-    if (k == 4) EXPECT_TRUE(scroller->isDragging());
+    EXPECT_TRUE(scroller->isDragging()) << "30 pixels a step: past the threshold at once";
   }
-  // Past the 10-pixel threshold the row follows the finger without a jump.
-  EXPECT_NEAR(row->x, start - (a.x - b.x - 10 - 30), 31);
+  // From the first step past the 10-pixel threshold the row follows the
+  // finger without a jump: 210 of its 240 pixels.
+  EXPECT_NEAR(row->x, start - 210, 0.5);
   fingers.up(1, b);
   fingers.deliver();
   double lifted = row->x;
@@ -285,9 +279,8 @@ TEST(TouchE2E, TheProgramPlaysFromTheTitleByTouchScriptLines) {
       << R"({"player0":{"lastUnlockedLevel":3,"hasSeenTuto":true,"hasValidatedConsent":true}})";
   fs::path script = fs::path(ONDRIX_SOURCE_DATA_DIR).parent_path() / "tests/e2e/touch_level.txt";
   std::string log = (dir / "run.log").string();
-  std::string cmd = std::string(ONDRIX_BINARY) + " --headless --seed 5 --lang en-US --size " +
-                    "1080x1920 --save-dir " + (dir / "save").string() + " --script " +
-                    script.string() + " >" + log + " 2>&1";
+  std::string cmd = std::string(ONDRIX_BINARY) + " --headless --seed 5 --lang en-US --save-dir " +
+                    (dir / "save").string() + " --script " + script.string() + " >" + log + " 2>&1";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
   std::string output(std::istreambuf_iterator<char>(in), {});
