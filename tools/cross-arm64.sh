@@ -127,7 +127,6 @@ status=0
 # within 60 ms of its start rather than 6 ms.
 if [ "$run_tests" = 1 ]; then
   say "running the arm64 tests under qemu (-j $jobs)"
-  export ONDRIX_EMULATED=qemu-aarch64
   export ONDRIX_SOAK_SECONDS=${ONDRIX_SOAK_SECONDS:-20}
   export ONDRIX_KILLS=${ONDRIX_KILLS:-24} ONDRIX_KILL_WINDOW=${ONDRIX_KILL_WINDOW:-20}
   export ONDRIX_SAVE_KILL_WINDOW=${ONDRIX_SAVE_KILL_WINDOW:-0.06}
@@ -135,11 +134,8 @@ if [ "$run_tests" = 1 ]; then
       >"$root/build/arm64-tests.log" 2>&1); then
     status=1
   fi
-  grep -E 'tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|Not Run' \
-    "$root/build/arm64-tests.log" || true
-  echo "cross-arm64: the tests skipped under emulation:"
-  grep -B1 -E '^\[  SKIPPED \]|Skipped' "$root/build/arm64-tests.log" | grep -E 'SKIP|Skipped' |
-    sort -u | head -n 40 || true
+  # ctest's closing lines: the count, then what failed or did not run (and why it was skipped).
+  sed -n '/tests passed\|tests failed/,$p' "$root/build/arm64-tests.log"
   [ "$status" = 0 ] || say "some arm64 tests failed (log: build/arm64-tests.log)"
 fi
 
