@@ -38,6 +38,7 @@ progress() {
   awk -v tty="$tty" '
     match($0, /^\[[0-9]+\/[0-9]+\]/) {
       split(substr($0, 2, RLENGTH - 2), n, "/")
+      if (n[1] == 0) next  # CMake looking over the source tree, before any step
       pct = int(100 * n[1] / n[2])
       if (tty) { printf "\r  %d/%d steps (%d%%)", n[1], n[2], pct; fflush() }
       else if (pct >= next_pct) { printf "  %d/%d steps (%d%%)\n", n[1], n[2], pct; fflush(); next_pct = pct - pct % 10 + 10 }

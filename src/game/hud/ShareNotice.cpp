@@ -70,9 +70,8 @@ std::string ShareNotice::playersName(const std::string& path, const std::string&
   return path;
 }
 
-ShareNotice::ShareNotice(const ShareOutcome& outcome) {
+ShareNotice::ShareNotice(const ShareOutcome& outcome) : SmallMessage(Unfilled{}) {
   name = "ShareNotice";
-  mouseEnabled = mouseChildren = false;
   double s = MvkCore::scale;
   int lang = Locale::lang;
   const char* home = std::getenv("HOME");
@@ -116,15 +115,4 @@ ShareNotice::ShareNotice(const ShareOutcome& outcome) {
     t->y = std::round(top - t->textTop());
     addChild(t);
   }
-}
-
-void ShareNotice::dispose() {
-  for (auto* t : {&txtTitle, &txtMessage}) {
-    if (!*t) continue;
-    (*t)->dispose();
-    removeChild(t->get());
-    *t = nullptr;
-  }
-  if (plate) removeChild(plate.get());
-  plate = nullptr;
 }

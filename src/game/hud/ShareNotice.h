@@ -3,18 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "mavik/interfaces/IDisposable.h"
-#include "platform/display/Node.h"
+#include "game/hud/SmallMessage.h"
 #include "platform/services/Share.h"
-
-class MvkText;
 
 // Where a shared picture went, as a player names the place ("Picture saved
 // in" over "~/Pictures/ondrix-share-1.png"), or that it could not be saved.
 // Read whole at any length: the file wraps where the line ends and shrinks
 // to stay within three lines, on the message plate drawn to the text's size.
 // Passive: it takes no touches.
-class ShareNotice : public Node, public IDisposable {
+class ShareNotice : public SmallMessage {
  public:
   static constexpr double MAX_WIDTH = 440;  // points, the plate at its widest
   static constexpr double TITLE_SIZE = 16, MESSAGE_SIZE = 24, LEAST_SIZE = 14;
@@ -24,11 +21,6 @@ class ShareNotice : public Node, public IDisposable {
 
   // A path as a player knows it: the home folder written "~".
   static std::string playersName(const std::string& path, const std::string& home);
-
-  std::shared_ptr<BitmapNode> plate;
-  std::shared_ptr<MvkText> txtTitle, txtMessage;
-
-  void dispose() override;
 
   std::string typeName() const override { return "ShareNotice"; }
 };

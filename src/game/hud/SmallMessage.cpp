@@ -18,9 +18,12 @@ std::shared_ptr<MvkText> line(const std::string& text, double size, int boxH, do
 
 }  // namespace
 
-SmallMessage::SmallMessage() {
+SmallMessage::SmallMessage(Unfilled) {
   name = "SmallMessage";
   mouseEnabled = mouseChildren = false;
+}
+
+SmallMessage::SmallMessage() : SmallMessage(Unfilled{}) {
   plate = BitmapNode::create(MvkArt::getBmpNamedAtFrame("BGSmallMessage"));
   addChild(plate);
   int w = static_cast<int>(plate->width());

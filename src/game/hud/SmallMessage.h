@@ -25,4 +25,9 @@ class SmallMessage : public Node, public IDisposable {
   void dispose() override;
 
   std::string typeName() const override { return "SmallMessage"; }
+
+ protected:
+  // A notice of another kind fills plate and texts itself.
+  struct Unfilled {};
+  explicit SmallMessage(Unfilled);
 };

@@ -48,7 +48,7 @@ std::string shown(const MvkText& t) {
 const std::string HOME = "/home/camille";
 // 120 characters from the home folder on.
 const std::string LONG_FOLDER =
-    HOME + "/Pictures/" + std::string(60, 'a') + "/screenshots-of-games-" + std::string(27, 'b');
+    HOME + "/Pictures/" + std::string(60, 'a') + "/screenshots-of-games-" + std::string(28, 'b');
 
 // The first node of that name under node, depth first.
 Node* find(Node& node, const std::string& name) {
