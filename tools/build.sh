@@ -25,25 +25,23 @@ if [ ! -f "$dir/build.ninja" ]; then
   fi
 fi
 
-# Nothing to build: nothing to say.
-dry=$(cmake --build "$dir" -- -n 2>/dev/null || true)
-case "$dry" in *"ninja: no work to do"*) exit 0 ;; esac
-
-echo "ondrix: building Ondrix ($kind, $jobs jobs)$first"
-# Ninja's "[done/total]" lines become the progress: one line kept up to
-# date on a terminal, a line every tenth of the way in a log.
+# Ninja's "[done/total]" lines become the progress, once a step other than
+# CMake's look over the source tree shows there is something to build:
+# one line kept up to date on a terminal, a line every tenth of the way in
+# a log. Nothing to build: nothing is said.
 progress() {
   local tty=0
   [ -t 1 ] && tty=1
-  awk -v tty="$tty" '
+  awk -v tty="$tty" -v title="ondrix: building Ondrix ($kind, $jobs jobs)$first" '
     match($0, /^\[[0-9]+\/[0-9]+\]/) {
+      if ($0 ~ /Re-checking globbed directories/) next
+      if (!started) { print title; started = 1 }
       split(substr($0, 2, RLENGTH - 2), n, "/")
-      if (n[1] == 0) next  # CMake looking over the source tree, before any step
       pct = int(100 * n[1] / n[2])
       if (tty) { printf "\r  %d/%d steps (%d%%)", n[1], n[2], pct; fflush() }
       else if (pct >= next_pct) { printf "  %d/%d steps (%d%%)\n", n[1], n[2], pct; fflush(); next_pct = pct - pct % 10 + 10 }
     }
-    END { if (tty && NR) printf "\n" }'
+    END { if (tty && started) printf "\n" }'
 }
 if ! cmake --build "$dir" -j "$jobs" 2>&1 | tee "$log" | progress; then
   grep -E 'error:|Error [0-9]|undefined reference' "$log" | head -n 40 >&2 || true

@@ -36,20 +36,20 @@ struct Scripts {
          "for p in \"$@\"; do case $p in -*|install|update) ;; *) touch \"$STATE/installed-$p\";; "
          "esac; done\n");
     tool("id", "echo 0\n");  // root, as the scripts need to install
-    // Configuring makes build.ninja; a build prints ninja's progress and
-    // leaves everything built; a dry run of a built tree has no work.
-    tool("cmake",
-         "case \"$1\" in\n"
-         "  -S) mkdir -p \"$4\"; touch \"$4/build.ninja\"; echo configured ;;\n"
-         "  --build)\n"
-         "    if [ \"${@: -1}\" = -n ]; then\n"
-         "      [ -f \"$STATE/built\" ] && echo 'ninja: no work to do.' || echo '[1/20] a.o'; exit "
-         "0\n"
-         "    fi\n"
-         "    [ -f \"$STATE/fails\" ] && { echo 'x.cpp:1: error: no'; exit 1; }\n"
-         "    for i in $(seq 1 20); do echo \"[$i/20] Building CXX object $i.o\"; done\n"
-         "    touch \"$STATE/built\" ;;\n"
-         "esac\n");
+    // Configuring makes build.ninja; a build looks over the sources (as
+    // CMake's globs make ninja do), prints its progress and leaves
+    // everything built; a built tree has no work.
+    tool(
+        "cmake",
+        "case \"$1\" in\n"
+        "  -S) mkdir -p \"$4\"; touch \"$4/build.ninja\"; echo configured ;;\n"
+        "  --build)\n"
+        "    echo '[0/2] Re-checking globbed directories...'\n"
+        "    [ -f \"$STATE/built\" ] && { echo 'ninja: no work to do.'; exit 0; }\n"
+        "    [ -f \"$STATE/fails\" ] && { echo '[1/20] x.o'; echo 'x.cpp:1: error: no'; exit 1; }\n"
+        "    for i in $(seq 1 20); do echo \"[$i/20] Building CXX object $i.o\"; done\n"
+        "    touch \"$STATE/built\" ;;\n"
+        "esac\n");
   }
   void write(const std::string& file, const std::string& text) {
     std::ofstream(dir / file) << text;
