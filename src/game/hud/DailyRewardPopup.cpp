@@ -231,16 +231,16 @@ void DailyRewardPopup::dispose() {
   for (auto& g : gifts_)
     if (g) Tweens::killTweensOf(g.get());
   // Closed while the gifts were settling: the pick is saved, so are its coins.
-  for (; picksUnpaid_ > 0; --picksUnpaid_) {
-    payCoins(drawAmount());
-    if (playerCoins_) playerCoins_->setNbCoins(Registry::player->totalCoins);
-  }
+  for (; picksUnpaid_ > 0; --picksUnpaid_) payCoins(drawAmount());
   gifts_ = {};
   giftCoins_ = {};  // the frame disposes them with its content
   rewarded_ = nullptr;
   text_ = nullptr;
-  playerCoins_ = nullptr;
+  auto playerCoins = std::move(playerCoins_);
   MvkPopup::dispose();
+  // A count-up cut short stops where it was: the player's counter is
+  // written with the total the profile holds.
+  if (playerCoins && Registry::player) playerCoins->setNbCoins(Registry::player->totalCoins);
 }
 
 int DailyRewardPopup::drawAmount() {

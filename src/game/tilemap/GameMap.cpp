@@ -92,10 +92,16 @@ int GameMap::heldValue(const Tile& tile) const {
 void GameMap::onAddedToStage() {
   if (disposed_) return;
   listenToTouches();
+  // One focus stop, also for a board made again at a new size (its cells
+  // restored, so started before it is attached).
+  if (!focusStop_) {
+    focusStop_ = true;
+    MvkFocus::addArea(
+        shared_from_this(),
+        std::make_shared<BoardKeys>(std::static_pointer_cast<GameMap>(shared_from_this())));
+  }
   if (started_) return;
   started_ = true;
-  MvkFocus::addArea(shared_from_this(), std::make_shared<BoardKeys>(
-                                            std::static_pointer_cast<GameMap>(shared_from_this())));
   if (isTuto) {
     displayTuto();
     return;

@@ -166,6 +166,7 @@ class GameMap : public Node, public IDisposable {
   int flyingValues_ = 0;
   int pendingShuffles_ = 0;
   bool started_ = false;
+  bool focusStop_ = false;  // registered with the keyboard's focus
   bool disposed_ = false;
 
   std::shared_ptr<MvkSprite> brightSquare_, bigStar_;

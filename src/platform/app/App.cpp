@@ -103,7 +103,28 @@ void App::resizeWindow(int width, int height) {
 void App::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   if (window_) {
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Our own full screen: the window made borderless and as large as its
+    // display, then given back its border, size and place. A full-screen
+    // request to the window manager is not used: with none (a bare X
+    // server) nothing acts on it, yet SDL reports the desktop's size from
+    // then on, and the game would lay itself out for a window it does not have.
+    if (fullscreen_) {
+      windowedMaximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+      if (windowedMaximized_) SDL_RestoreWindow(window_);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect display;
+      int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(index, &display) != 0) display = windowed_;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      if (windowedMaximized_) SDL_MaximizeWindow(window_);
+    }
     // The size event that follows is taken too; a driver that sends none is covered here.
   }
   syncSize();

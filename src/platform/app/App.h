@@ -69,6 +69,7 @@ class App {
   // A borderless window over the whole desktop, or back (F11, Alt+Enter).
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
+  SDL_Window* window() const { return window_; }  // null headless
 
   // A task run on every turn of the windowed loop, in the background too
   // (services that keep their own time); it is told whether the game is active.
@@ -99,6 +100,8 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window's place and size before full screen
+  bool windowedMaximized_ = false;
   double pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   int64_t frames_ = 0;
   std::vector<std::function<void(bool)>> loopTasks_;

@@ -10,6 +10,7 @@
 #include "game/hud/OkPopup.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/VessaAds.h"
+#include "mavik/fx/MvkEmitter.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "platform/services/Services.h"
@@ -197,6 +198,53 @@ TEST(DailyRewardPopup, ClosedWhileTheGiftsSettleThePickStillPays) {
   hub.harness->wait(1);
   EXPECT_EQ(hub.player().totalCoins, gained);
   EXPECT_FALSE(DailyRewardPopup::isGiftDue());
+}
+
+TEST(DailyRewardPopup, ClosedWhileItsCoinsCountUpTheTitleShowsTheTotal) {
+  // From the coins' appearance (0.5 s after the pick): before the bounce,
+  // after three of its steps, on its last move.
+  for (double after : {0.3, 0.6 + 3 * 0.07, 0.6 + 9.5 * 0.07}) {
+    SCOPED_TRACE(after);
+    GiftFixture hub;
+    hub.player().totalCoins = 250;
+    hub.open();
+    ASSERT_TRUE(hub.tap("gift0"));
+    hub.harness->wait(0.5 + after);
+    ASSERT_TRUE(hub.harness->find("giftCoins0"));
+    ASSERT_TRUE(hub.tap("btnClose"));
+    EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
+    std::string total = std::to_string(hub.player().totalCoins);
+    EXPECT_EQ(hub.textOf("txtCoins"), total);
+    EXPECT_EQ(hub.title()->coins()->nbCoins(), hub.player().totalCoins);
+    hub.harness->wait(2);
+    EXPECT_EQ(hub.textOf("txtCoins"), total);
+  }
+}
+
+TEST(DailyRewardPopup, TheCoinBurstTakesNoTouches) {
+  GiftFixture hub;
+  hub.open();
+  ASSERT_TRUE(hub.tap("gift2"));
+  hub.harness->wait(0.5);  // the coins appear
+  auto* coins = dynamic_cast<DisplayCoins*>(hub.harness->find("giftCoins2"));
+  ASSERT_TRUE(coins);
+  for (double t = 0; t < 0.6; t += 0.1) {
+    int over = 0;
+    for (auto& e : coins->emitters())
+      for (auto& p : e->particles()) {
+        if (!p->parent() || !p->visible) continue;
+        Point at = p->parent()->localToGlobal({p->x, p->y});
+        Node* hit = hub.stage().hitTest(at);
+        ++over;
+        for (Node* n = hit; n; n = n->parent())
+          EXPECT_FALSE(dynamic_cast<MvkParticle*>(n) || dynamic_cast<MvkEmitter*>(n));
+      }
+    EXPECT_GT(over, 0);
+    hub.harness->wait(0.1);
+  }
+  // The cross under the flying coins closes the popup.
+  ASSERT_TRUE(hub.tap("btnClose"));
+  EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
 }
 
 TEST(DailyRewardPopup, TheWaitingPopupClosesByOkOrCross) {
