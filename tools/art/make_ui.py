@@ -62,7 +62,9 @@ def popup(name, w, h, reason, role):
         r = rnd.uniform(3, 7)
         sparkles.append(path(star_path(x, y, r, r * 0.45, round_=0.6), fill=WHITE,
                              opacity=fmt(rnd.uniform(0.05, 0.12))))
-    corner = 30  # the corner stars' centres, clear of every text and of the close cross
+    # The corner stars stand tucked into the corners, clear of the texts and
+    # (on the right) under the close cross where there is one.
+    corner = 26
     s.frame(rrect(0, 4, w, h - 4, 30, fill="#000000", fill_opacity="0.35"),
             rrect(2, 2, w - 4, h - 8, 28, fill="url(#%sBg)" % name, stroke=INK, stroke_width=4),
             # Everything stays inside the box: the frame's bounds are the box.
@@ -72,9 +74,9 @@ def popup(name, w, h, reason, role):
             rrect(22, 8, w - 44, 6, 3, fill=WHITE, fill_opacity="0.28"),
             rrect(RIM, RIM, w - 2 * RIM, h - 16, 24, fill="none", stroke=WHITE,
                   stroke_opacity="0.2", stroke_width=3),
-            path(star_path(corner, corner, 11, 5, round_=1.2), fill="#ffd23f", stroke=INK,
+            path(star_path(corner, corner, 10, 4.5, round_=1.2), fill="#ffd23f", stroke=INK,
                  stroke_width=2.5, stroke_linejoin="round"),
-            path(star_path(w - corner, corner, 11, 5, round_=1.2), fill="#ffd23f", stroke=INK,
+            path(star_path(w - corner, corner, 10, 4.5, round_=1.2), fill="#ffd23f", stroke=INK,
                  stroke_width=2.5, stroke_linejoin="round"))
     return s
 

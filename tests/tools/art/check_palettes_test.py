@@ -59,25 +59,24 @@ class Check(unittest.TestCase):
         return subprocess.run([sys.executable, SCRIPT, "--data-dir", self.data],
                               capture_output=True, text=True)
 
-    def test_a_star_as_yellow_as_a_number_fails(self):
-        # The default palette's old star, a gold a shade off its 3.
-        run = self.run_with(0, 10, "#f1c130")
-        self.assertEqual(run.returncode, 1, run.stdout)
-        self.assertIn("palette 0 normal: star #f1c130", run.stdout)
-
-    def test_a_star_only_colour_blind_eyes_confuse_fails(self):
-        # An olive grey far from every default number in normal vision, and
-        # next to the green 4 under protan vision.
-        run = self.run_with(0, 10, "#777755")
-        self.assertEqual(run.returncode, 1, run.stdout)
-        self.assertIn("palette 0 protan: star #777755", run.stdout)
-        self.assertNotIn("palette 0 normal", run.stdout.split("FAIL:")[1])
-
-    def test_close_neighbours_in_the_colour_blind_palette_fail(self):
-        # Its 2 turned a blue next to its 1.
-        run = self.run_with(1, 2, "#0a4d92")
-        self.assertEqual(run.returncode, 1, run.stdout)
-        self.assertIn("palette 1 normal: values 1 and 2", run.stdout)
+    def test_each_fault_fails_and_is_named(self):
+        cases = [
+            # The default palette's old star, a gold a shade off its 3.
+            (0, 10, "#f1c130", "palette 0 normal: star #f1c130"),
+            # An olive grey far from every default number in normal vision,
+            # and next to the red 1 under protan vision.
+            (0, 10, "#777755", "palette 0 protan: star #777755"),
+            # The colour-blind palette's 2 turned a blue next to its 1.
+            (1, 2, "#0a4d92", "palette 1 normal: values 1 and 2"),
+        ]
+        for palette, value, colour, named in cases:
+            with self.subTest(colour=colour):
+                run = self.run_with(palette, value, colour)
+                self.assertEqual(run.returncode, 1, run.stdout)
+                self.assertIn(named, run.stdout.split("FAIL:")[-1])
+        # The protan case is a fault of simulated vision only.
+        failed = self.run_with(0, 10, "#777755").stdout.split("FAIL:")[-1]
+        self.assertNotIn("palette 0 normal", failed)
 
     def test_a_star_moved_to_another_far_colour_passes(self):
         run = self.run_with(2, 10, "#101030")
