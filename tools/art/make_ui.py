@@ -253,10 +253,11 @@ def build(add, button_frames, glyph, colors):
         # -75 and 65 points from its centre. A gift drawn in the middle of a box
         # 2 x 75 / 1.8 wide therefore stands at -140, 0 and 140: the row is
         # centred in the popup, and on the title's gift button (centred at
-        # factor 1) the gift is centred too.
-        s = add(Symbol("IconGift%d" % k, 250 / 3, 60,
+        # factor 1) the gift is centred too. 83.25 rather than 83.33: a width
+        # that the SVG's two decimals and the renderer's 1/128 both hold exactly.
+        s = add(Symbol("IconGift%d" % k, 83.25, 60,
                        "Three gifts stand 140 points apart at factor 1.8 in the 440-point gift "
-                       "popup, left edges at -215, -75 and 65: a box 83.33 wide (150 at 1.8) "
+                       "popup, left edges at -215, -75 and 65: a box 83.25 wide (150 at 1.8) "
                        "centres the middle gift and so the row; each 60-point gift (94 points "
                        "drawn at 1.8) stays 33 points inside the plate's sides. At factor 1 it "
                        "fits the 90-point gift button.",
