@@ -37,6 +37,8 @@ progress() {
       if ($0 ~ /Re-checking globbed directories/) next
       if (!started) { print title; started = 1 }
       split(substr($0, 2, RLENGTH - 2), n, "/")
+      # CMake re-running itself makes ninja count again from the start.
+      if (n[2] != total) { total = n[2]; next_pct = 0 }
       pct = int(100 * n[1] / n[2])
       if (tty) { printf "\r  %d/%d steps (%d%%)", n[1], n[2], pct; fflush() }
       else if (pct >= next_pct) { printf "  %d/%d steps (%d%%)\n", n[1], n[2], pct; fflush(); next_pct = pct - pct % 10 + 10 }
