@@ -14,6 +14,7 @@
 #include "mavik/ui/MvkFocus.h"
 #include "platform/app/Script.h"
 #include "support/AppWorld.h"
+#include "support/Shell.h"
 #include "support/VirtualPad.h"
 
 namespace {
@@ -230,6 +231,19 @@ TEST(ControllerE2E, AStickAtRestAndAGameInTheBackgroundMoveNothing) {
   EXPECT_FALSE(g.world.shown("PausePopup"));
   g.press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
   EXPECT_EQ(g.focused(), "1_0");
+}
+
+// The same buttons by the script's pad commands, in the program itself.
+TEST(ControllerE2E, TheScriptsPadCommandsPlayTheProgramHeadless) {
+  fs::path save = PadGame::folder();
+  fs::path script = fs::path(ONDRIX_SOURCE_DATA_DIR).parent_path() / "tests/e2e/pad_level.txt";
+  std::string out;
+  EXPECT_EQ(
+      Shell::run(Shell::quote(ONDRIX_BINARY) + " --headless --seed 5 --lang en-US --save-dir " +
+                     Shell::quote(save) + " --script " + Shell::quote(script),
+                 save.string() + ".log", out),
+      0)
+      << out;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "game/Registry.h"
 #include "game/meta/LocalNotifications.h"
 #include "support/FakeNotificationService.h"
+#include "support/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -43,22 +43,15 @@ std::string noticeIcon() {
   return icon;
 }
 
-int shell(const std::string& cmd, const fs::path& log, std::string& output) {
-  int status = std::system((cmd + " >" + log.string() + " 2>&1").c_str());
-  std::ifstream in(log);
-  output.assign(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Install, TheInstalledProgramFindsItsOwnDataAndStarts) {
   fs::path dir = fs::path(ONDRIX_TEST_TMP) / "install";
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path prefix = dir / "prefix";
   std::string out;
-  ASSERT_EQ(shell(std::string("'") + ONDRIX_CMAKE + "' --install '" + ONDRIX_BUILD_DIR +
-                      "' --prefix '" + prefix.string() + "'",
-                  dir / "install.log", out),
+  ASSERT_EQ(Shell::run(std::string("'") + ONDRIX_CMAKE + "' --install '" + ONDRIX_BUILD_DIR +
+                           "' --prefix '" + prefix.string() + "'",
+                       dir / "install.log", out),
             0)
       << out;
 
@@ -99,13 +92,13 @@ TEST(Install, TheInstalledProgramFindsItsOwnDataAndStarts) {
                         (prefix / "games/ondrix").string() + "' --headless --save-dir '" +
                         (dir / "save").string() + "' --sandbox 3 --frames 30";
   fs::path shot = dir / "shot.png";
-  EXPECT_EQ(shell(program + " --screenshot '" + shot.string() + "'", dir / "run.log", out), 0)
+  EXPECT_EQ(Shell::run(program + " --screenshot '" + shot.string() + "'", dir / "run.log", out), 0)
       << out;
   EXPECT_TRUE(fs::is_regular_file(shot));
   // It reads the installed copy, not the source tree's: take a picture away
   // from the installed data and the start fails on it.
   fs::remove(prefix / "share/games/ondrix/art/BGLandscape.svg");
-  EXPECT_EQ(shell(program, dir / "broken.log", out), 3) << out;
+  EXPECT_EQ(Shell::run(program, dir / "broken.log", out), 3) << out;
   EXPECT_NE(out.find("BGLandscape"), std::string::npos) << out;
 }
 
