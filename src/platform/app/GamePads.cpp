@@ -22,33 +22,37 @@ bool GamePads::start() {
   return started_;
 }
 
+namespace {
+
+// Each button the game uses: SDL's, ours, the key it is, the script's name.
+struct Binding {
+  SDL_GameControllerButton sdl;
+  GamePads::Button button;
+  int key;
+  const char* name;
+};
+constexpr Binding BINDINGS[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, GamePads::Button::Up, KEY_UP, "up"},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, GamePads::Button::Down, KEY_DOWN, "down"},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamePads::Button::Left, KEY_LEFT, "left"},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamePads::Button::Right, KEY_RIGHT, "right"},
+    {SDL_CONTROLLER_BUTTON_A, GamePads::Button::A, KEY_ENTER, "a"},
+    {SDL_CONTROLLER_BUTTON_B, GamePads::Button::B, KEY_BACK, "b"},
+    {SDL_CONTROLLER_BUTTON_START, GamePads::Button::Start, KEY_PAUSE, "start"},
+};
+
+}  // namespace
+
 int GamePads::keyOf(Button button) {
-  switch (button) {
-    case Button::Up:
-      return KEY_UP;
-    case Button::Down:
-      return KEY_DOWN;
-    case Button::Left:
-      return KEY_LEFT;
-    case Button::Right:
-      return KEY_RIGHT;
-    case Button::A:
-      return KEY_ENTER;
-    case Button::B:
-      return KEY_BACK;
-    case Button::Start:
-      return KEY_PAUSE;
-  }
+  for (const Binding& b : BINDINGS)
+    if (b.button == button) return b.key;
   return 0;
 }
 
 std::optional<GamePads::Button> GamePads::fromName(const std::string& name) {
-  static const std::map<std::string, Button> names = {
-      {"up", Button::Up}, {"down", Button::Down}, {"left", Button::Left},  {"right", Button::Right},
-      {"a", Button::A},   {"b", Button::B},       {"start", Button::Start}};
-  auto it = names.find(name);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
+  for (const Binding& b : BINDINGS)
+    if (name == b.name) return b.button;
+  return std::nullopt;
 }
 
 void GamePads::send(int code, bool down) {
@@ -104,38 +108,12 @@ bool GamePads::handleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEREMAPPED:
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
+    case SDL_CONTROLLERBUTTONUP:
       if (!pads_.count(e.cbutton.which)) return true;
-      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      std::optional<Button> button;
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-          button = Button::Up;
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-          button = Button::Down;
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-          button = Button::Left;
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-          button = Button::Right;
-          break;
-        case SDL_CONTROLLER_BUTTON_A:
-          button = Button::A;
-          break;
-        case SDL_CONTROLLER_BUTTON_B:
-          button = Button::B;
-          break;
-        case SDL_CONTROLLER_BUTTON_START:
-          button = Button::Start;
-          break;
-        default:
-          break;
-      }
-      if (button) send(keyOf(*button), down);
+      // The buttons the game has no use for (X, Y, the shoulders) are no keys.
+      for (const Binding& b : BINDINGS)
+        if (b.sdl == e.cbutton.button) send(b.key, e.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
-    }
     case SDL_CONTROLLERAXISMOTION: {
       auto it = pads_.find(e.caxis.which);
       auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
