@@ -145,12 +145,14 @@ void Main::onActivate() {
   unpauseAll();
 }
 
-// Every key stops here: the back key never closes the game, and popups never see it.
+// Every key stops here: the back key never closes the game, and popups never
+// see it. The pause key (a controller's Start) is the back key of a game only.
 void Main::onKeyDown(Event& e) {
   e.preventDefault();
   e.stopImmediatePropagation();
-  if (e.keyCode != KEY_BACK) return;
-  if (auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen))
+  if (e.keyCode != KEY_BACK && e.keyCode != KEY_PAUSE) return;
+  auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen);
+  if (title && e.keyCode == KEY_BACK)
     title->handleExit();
   else if (auto game = std::dynamic_pointer_cast<GameScreen>(currentScreen))
     game->handlePausePopup();

@@ -18,7 +18,10 @@ void App::requestQuit() {
 
 Renderer* App::runningRenderer() { return running ? running->renderer_.get() : nullptr; }
 
-App::App(const AppConfig& config) : config_(config) {
+App::App(const AppConfig& config)
+    : config_(config),
+      pads_([this](int code, bool down) { padKey(code, down); },
+            [this] { return stage_->active(); }) {
   running = this;
   stage_ = Stage::create(config.device);
   // Pictures no longer on the stage keep no texture once memory is reclaimed.
@@ -46,6 +49,7 @@ App::App(const AppConfig& config) : config_(config) {
     return;
   }
   sdlVideo_ = true;
+  pads_.start();  // none to be had is no controller, not a failure
   // With no display SDL falls back to a driver that shows nothing; a window
   // there is a game nobody can see. Only an explicit choice of it is kept.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -168,6 +172,16 @@ void App::pressKey(int code, bool shift) {
   if (code == KEY_BACK && !prevented) quit();
 }
 
+// A controller's button is a key, down and up as a keyboard's would be.
+void App::padKey(int code, bool down) {
+  if (!down) {
+    stage_->keyUp(code);
+  } else if (!stage_->keyDown(code) && code == KEY_BACK) {
+    quit();
+  }
+}
+
+static_assert(KEY_PAUSE == SDLK_PAUSE);
 static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
@@ -177,6 +191,7 @@ bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0
 void App::handleEvent(const SDL_Event& e) {
   int w = stage_->stageWidth(), h = stage_->stageHeight();
   double kx = pixelsPerPointX_, ky = pixelsPerPointY_;
+  if (pads_.handleEvent(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       quit();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/GamePads.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -79,6 +80,8 @@ class App {
   void pressBack();
   // A key pressed and let go (KEY_BACK as pressBack does).
   void pressKey(int code, bool shift = false);
+  // Game controllers: in a window they are heard from the start.
+  GamePads& pads() { return pads_; }
   void quit() { quit_ = true; }
   // Ends the running application (the one App alive), as a player's "leave
   // the game" does: the loop stops after this frame and the program exits.
@@ -92,6 +95,8 @@ class App {
   static bool openUrl(const std::string& url);
 
  private:
+  void padKey(int code, bool down);
+
   AppConfig config_;
   std::string error_;
   SDL_Window* window_ = nullptr;
@@ -105,4 +110,5 @@ class App {
   double pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   int64_t frames_ = 0;
   std::vector<std::function<void(bool)>> loopTasks_;
+  GamePads pads_;
 };

@@ -64,6 +64,11 @@ void Harness::key(int code, bool shift) {
   frames(1);
 }
 
+void Harness::pad(GamePads::Button button) {
+  app_.pads().press(button);
+  frames(1);
+}
+
 bool Harness::tapNode(std::string_view name) {
   Node* node = find(name, true);
   if (!node) return false;

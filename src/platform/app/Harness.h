@@ -46,6 +46,8 @@ class Harness {
   void back() { app_.pressBack(); }
   // A key pressed and let go, then one frame.
   void key(int code, bool shift = false);
+  // A controller's button pressed and let go, then one frame.
+  void pad(GamePads::Button button);
   void background() { app_.stage().setActive(false); }
   void foreground() { app_.stage().setActive(true); }
 

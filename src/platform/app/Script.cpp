@@ -183,6 +183,11 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else {
         return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
       }
+    } else if (cmd == "pad") {
+      // A game controller's button, by the controller's own path.
+      auto button = w.size() == 2 ? GamePads::fromName(w[1]) : std::nullopt;
+      if (!button) return fail("pad up|down|left|right|a|b|start, " + found());
+      h.pad(*button);
     } else if (cmd == "window") {
       // window WxH: the window resized; window fullscreen: full screen on or off.
       int ww = 0, wh = 0;

@@ -9,7 +9,7 @@
 // Runs a QA script: one command a line, '#' starts a comment.
 //   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
 //   drag X1 Y1 X2 Y2 SECONDS | wheel X Y DX DY | tapnode NAME | background | foreground
-//   key back|left|right|up|down|enter|space|tab|shift+tab
+//   key back|left|right|up|down|enter|space|tab|shift+tab | pad up|down|left|right|a|b|start
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"

@@ -82,6 +82,8 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
            Case{"key tab tab\n",
                 "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key tab "
                 "tab'"},
+           Case{"pad x\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad x'"},
+           Case{"pad\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad'"},
        }) {
     ScriptScene s;
     std::string failure;
@@ -452,5 +454,20 @@ TEST(Script, KeysReachTheStageWithTheirCodes) {
       {KEY_LEFT, false}, {KEY_RIGHT, false}, {KEY_UP, false},
       {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
       {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
+  EXPECT_EQ(keys, expected);
+}
+
+// Each pad word is the controller's button, its key down then up, then a frame.
+TEST(Script, PadButtonsReachTheStageAsTheControllersKeys) {
+  ScriptScene s;
+  std::vector<std::pair<int, bool>> keys;
+  s.stage().on(EventType::KeyDown, [&](Event& e) { keys.push_back({e.keyCode, true}); });
+  s.stage().on(EventType::KeyUp, [&](Event& e) { keys.push_back({e.keyCode, false}); });
+  std::string failure;
+  ASSERT_EQ(s.run("pad up\npad down\npad left\npad right\npad a\npad start\npad b\n", failure), 0)
+      << failure;
+  std::vector<std::pair<int, bool>> expected;
+  for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_BACK})
+    expected.insert(expected.end(), {{key, true}, {key, false}});
   EXPECT_EQ(keys, expected);
 }
