@@ -16,10 +16,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "game/playtest/PlaytestCharts.h"
 #include "game/playtest/PlaytestGame.h"
@@ -175,6 +178,42 @@ TEST(PlaytestE2E, TheChartsArePngsOfTheDocumentedSize) {
     }
     cairo_surface_destroy(png);
   }
+}
+
+// A game of the CSV, given to the sandbox by its row, seed and bot, is the
+// same game on screen: it ends with the CSV's score and final board.
+TEST(PlaytestE2E, AGameOfTheCsvPlaysAgainInTheSandbox) {
+  fs::path dir = scratch("sandbox");
+  Outcome r = run("--playtest 0 --games 1 --bot greedy --report " + (dir / "r").string(), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto games = csvLines(read(dir / "r" / "games.csv"));
+  ASSERT_EQ(games.size(), 2u);
+  const auto& game = games[1];  // bot,row,game,seed,objective,score,won,end,…,board
+  std::string tree = (dir / "tree.json").string();
+  Outcome shown = run("--headless --sandbox 0 --seed " + game[3] +
+                          " --bot greedy --frames 3600 --dump-tree " + tree,
+                      dir);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  std::map<std::string, std::string> cells;
+  std::string score;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+    std::string name = n.value("name", "");
+    if (name == "txtSandboxScore") score = n.value("text", "");
+    if (n.value("type", "") == "Tile" && name.rfind("dup", 0) != 0)
+      cells[name] = n.value("text", "");
+    for (const auto& c : n.value("children", nlohmann::json::array())) walk(c);
+  };
+  walk(nlohmann::json::parse(read(tree)));
+  std::string picture;
+  for (int j = 0; j < 4; ++j) {
+    if (j) picture += '/';
+    for (int i = 0; i < 4; ++i) {
+      std::string v = cells[std::to_string(i) + "_" + std::to_string(j)];
+      picture += v == "0" ? "." : v == "10" ? "*" : v;
+    }
+  }
+  EXPECT_EQ(picture, game[11]);
+  EXPECT_EQ(score, game[5] + " / 40  " + (game[7] == "won" ? "won" : "full"));
 }
 
 // Bad rows, bots and counts are refused with one line, before anything runs.

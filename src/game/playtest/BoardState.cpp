@@ -20,6 +20,7 @@ int BoardState::emptyCells() const {
 
 std::vector<Move> BoardState::legalMoves() const {
   std::vector<Move> moves;
+  moves.reserve(values.size() * 4);
   for (int i = 0; i < width; ++i)
     for (int j = 0; j < height; ++j) {
       int a = at(i, j);
@@ -28,6 +29,16 @@ std::vector<Move> BoardState::legalMoves() const {
         if (mergeable(a, at(i + di, j + dj))) moves.push_back({i, j, i + di, j + dj});
     }
   return moves;
+}
+
+bool BoardState::hasLegalMove() const {
+  // Every pair has a move to the right or below from one of its two cells.
+  for (int i = 0; i < width; ++i)
+    for (int j = 0; j < height; ++j) {
+      int a = at(i, j);
+      if (a > 0 && (mergeable(a, at(i + 1, j)) || mergeable(a, at(i, j + 1)))) return true;
+    }
+  return false;
 }
 
 bool BoardState::isLegal(const Move& m) const {

@@ -28,6 +28,7 @@ struct BoardState {
   // fixed order: column by column from the left, each column from the top,
   // and from each cell toward the right, below, the left, above.
   std::vector<Move> legalMoves() const;
+  bool hasLegalMove() const;
   bool isLegal(const Move& move) const;
 
   // The values, rows top to bottom split by "/", one character a cell:

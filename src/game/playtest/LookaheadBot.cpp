@@ -36,7 +36,7 @@ double LookaheadBot::valueAfter(const BoardState& before, const Move& first) {
   copy.play(first);
   if (copy.ended()) return copy.won() ? WIN : LOSS;
   BoardState after = copy.state();
-  if (after.legalMoves().empty()) return STUCK;
+  if (!after.hasLegalMove()) return STUCK;
   return (after.score - before.score) + offers(after);
 }
 

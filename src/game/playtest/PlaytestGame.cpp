@@ -72,7 +72,7 @@ GameRecord play(const PlaytestLevel& level, uint64_t seed, const std::string& bo
       break;
     }
     BoardState state = board.state();
-    if (state.legalMoves().empty()) {
+    if (!state.hasLegalMove()) {
       r.end = GameEnd::Stuck;
       break;
     }

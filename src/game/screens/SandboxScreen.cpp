@@ -119,7 +119,7 @@ void SandboxScreen::update() {
 void SandboxScreen::playBotMove() {
   restSince_ = -1;
   BoardState state = BoardState::of(*board_, score_, objective_);
-  if (state.legalMoves().empty()) {
+  if (!state.hasLegalMove()) {
     stuck_ = true;
     showScore();
     return;

@@ -150,7 +150,9 @@ void BoardRules::makeMove(Cell& source, Cell& destination) {
   canClick = false;
   ++slidingMoves_;
   showMove(source, destination);
-  later(MOVE_TIME, [this, s = &source, d = &destination] { resolveMove(*s, *d); });
+  // Cells by index: a step this small is kept without an allocation.
+  later(MOVE_TIME,
+        [this, s = source.index, d = destination.index] { resolveMove(*cells_[s], *cells_[d]); });
 }
 
 void BoardRules::resolveMove(Cell& source, Cell& destination) {
@@ -212,7 +214,7 @@ void BoardRules::explodeTiles(Cell& star) {
   addScore(10);
   star.hideStar();
   showExplosion(star);
-  later(EXPLOSION_REACH_TIME, [this, s = &star] { removeTilesFromExplosion(*s); });
+  later(EXPLOSION_REACH_TIME, [this, s = star.index] { removeTilesFromExplosion(*cells_[s]); });
   later(EXPLOSION_TIME, [this] { afterExplosion(); });
 }
 
@@ -397,7 +399,7 @@ void BoardRules::runShuffle() {
     double delay = random.range(0, SHUFFLE_LANDING_SPREAD);
     showShuffleFlight(static_cast<size_t>(sources_[k]->index), *sources_[k], *target, value, delay);
     double flight = SHUFFLE_FIRST_LANDING + delay;
-    later(flight, [this, target, value] { landShuffled(*target, value); });
+    later(flight, [this, t = target->index, value] { landShuffled(*cells_[t], value); });
   }
   later(SHUFFLE_BUTTON_TIME, [this] {
     if (BoardHost* h = host()) h->enableShuffleButton();
@@ -428,15 +430,10 @@ void BoardRules::landShuffled(Cell& target, int value) {
 // ---- Host and clock ------------------------------------------------------------------
 
 void BoardRules::later(double delay, std::function<void()> step) {
-  ++waitingSteps_;
-  clock_->later(
-      delay,
-      [this, step = std::move(step)] {
-        --waitingSteps_;
-        step();
-      },
-      this, stepGuard());
+  clock_->later(delay, std::move(step), this, stepGuard());
 }
+
+bool BoardRules::hasWaitingSteps() const { return clock_->hasCallsOwnedBy(this); }
 
 void BoardRules::addScore(int points) {
   if (BoardHost* h = host()) h->setCurrentScore(h->currentScore() + points);
@@ -454,7 +451,6 @@ void BoardRules::resetCell(Cell& cell, int value, int /*look*/) {
 void BoardRules::stopRules() {
   stopped_ = true;
   clock_->cancelOwnedBy(this);
-  waitingSteps_ = 0;
   for (Cell* t : cells_) t->isLocked = false;
   explosionQueue_.clear();
   std::fill(landing_.begin(), landing_.end(), 0);

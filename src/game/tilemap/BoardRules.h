@@ -83,7 +83,7 @@ class BoardRules {
   bool isIdle() const { return slidingMoves_ == 0 && !exploding_ && flyingValues_ == 0; }
   // A rule step still waits on the clock (a landing, an explosion, a deadlock's
   // shuffle, the shuffle button): the board is at rest only without one.
-  bool hasWaitingSteps() const { return waitingSteps_ > 0; }
+  bool hasWaitingSteps() const;
   // The value a cell holds, or will hold when its shuffled copy lands.
   int heldValue(const Cell& cell) const;
 
@@ -161,7 +161,6 @@ class BoardRules {
   bool exploding_ = false;
   int flyingValues_ = 0;
   int pendingShuffles_ = 0;
-  int waitingSteps_ = 0;
   bool started_ = false;
   bool stopped_ = false;
 

@@ -32,6 +32,11 @@ void FrameClock::cancelOwnedBy(const void* owner) {
   std::erase_if(calls_, [owner](const Call& c) { return c.owner == owner; });
 }
 
+bool FrameClock::hasCallsOwnedBy(const void* owner) const {
+  return owner && std::any_of(calls_.begin(), calls_.end(),
+                              [owner](const Call& c) { return c.owner == owner; });
+}
+
 void FrameClock::reset() {
   calls_.clear();
   Tweens::killAll();

@@ -31,6 +31,7 @@ class FrameClock {
                std::weak_ptr<const void> guard = {});
   void cancel(CallId id);
   void cancelOwnedBy(const void* owner);
+  bool hasCallsOwnedBy(const void* owner) const;
   int pendingCalls() const { return static_cast<int>(calls_.size()); }
 
   // Drops every call and tween and sets time to 0 (tests, a new run).
