@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -253,10 +254,7 @@ int run(const Settings& settings, std::FILE* out, std::FILE* err) {
   for (int w = 0; w < jobs; ++w) {
     pid_t pid = fork();
     if (pid == 0) work(plan, block, chunk, parent);
-    if (pid < 0) {
-      block.control->stop.store(1);
-      break;
-    }
+    if (pid < 0) break;  // the workers there are share the games
     workers.push_back(pid);
   }
 
@@ -308,7 +306,10 @@ int run(const Settings& settings, std::FILE* out, std::FILE* err) {
     }
     rowsDone += rowDone;
   }
-  if (failed && !interrupted) return fail("the playtest stopped: a worker failed", 1);
+  if (failed && !interrupted)
+    return fail(workers.empty() ? "no worker process could be started"
+                                : "the playtest stopped: a worker failed",
+                1);
 
   std::string heading = "Playtest of " + describeRows(plan.levels) + ", " +
                         std::to_string(plan.games) + " games a row for each bot, seed " +
@@ -319,8 +320,8 @@ int run(const Settings& settings, std::FILE* out, std::FILE* err) {
   std::fputs(PlaytestReport::table(summaries, heading).c_str(), out);
   std::fflush(out);
   uint64_t played = block.control->done.load();
-  std::fprintf(err, "ondrix: %llu games in %.2f s on %d worker processes (%.0f games a second)\n",
-               static_cast<unsigned long long>(played), seconds, jobs,
+  std::fprintf(err, "ondrix: %llu games in %.2f s on %zu worker processes (%.0f games a second)\n",
+               static_cast<unsigned long long>(played), seconds, workers.size(),
                seconds > 0 ? played / seconds : 0.0);
 
   if (!settings.reportDir.empty()) {

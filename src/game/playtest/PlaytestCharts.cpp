@@ -12,6 +12,7 @@
 #include "game/Assets.h"
 #include "mavik/text/TextRenderer.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/CairoPath.h"
 
 namespace PlaytestCharts {
 
@@ -31,15 +32,6 @@ constexpr double LEFT = 118, RIGHT = WIDTH - 48, TOP = 150, BOTTOM = HEIGHT - 96
 void setColor(cairo_t* cr, unsigned rgb, double alpha = 1) {
   cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                         (rgb & 0xFF) / 255.0, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 // A text whose anchor (ax, ay: 0 left or top, 0.5 centre, 1 right or
@@ -70,7 +62,7 @@ void text(cairo_t* cr, const std::string& s, const char* font, double size, unsi
 void drawPanel(cairo_t* cr, const std::string& title, const std::string& note) {
   setColor(cr, 0x000000, 0);
   cairo_paint(cr);
-  roundedRect(cr, 8, 8, WIDTH - 16, HEIGHT - 16, 30);
+  roundedRectangle(cr, 8, 8, WIDTH - 16, HEIGHT - 16, 30);
   cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, HEIGHT);
   auto stop = [fill](double at, unsigned rgb) {
     cairo_pattern_add_color_stop_rgb(fill, at, ((rgb >> 16) & 0xFF) / 255.0,
@@ -85,13 +77,13 @@ void drawPanel(cairo_t* cr, const std::string& title, const std::string& note) {
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
 
-  roundedRect(cr, 20, 20, WIDTH - 40, 96, 22);
+  roundedRectangle(cr, 20, 20, WIDTH - 40, 96, 22);
   setColor(cr, PANEL_BAND, 0.55);
   cairo_fill(cr);
   text(cr, title, DISPLAY_FONT, 34, INK, 44, 30);
   text(cr, note, BODY_FONT, 19, SOFT_INK, 46, 80);
 
-  roundedRect(cr, LEFT - 14, TOP - 14, RIGHT - LEFT + 28, BOTTOM - TOP + 28, 16);
+  roundedRectangle(cr, LEFT - 14, TOP - 14, RIGHT - LEFT + 28, BOTTOM - TOP + 28, 16);
   setColor(cr, PLOT);
   cairo_fill(cr);
 }
@@ -174,7 +166,7 @@ void drawLegend(cairo_t* cr, const std::vector<std::pair<std::string, unsigned>>
     x -= measure.textWidth();
     text(cr, it->first, BODY_FONT, 20, INK, x, 68, 0, 0.5);
     x -= 44;
-    roundedRect(cr, x, 61, 34, 14, 7);
+    roundedRectangle(cr, x, 61, 34, 14, 7);
     setColor(cr, it->second);
     cairo_fill_preserve(cr);
     setColor(cr, OUTLINE);
@@ -287,7 +279,7 @@ bool scores(const std::vector<RowSummary>& rows, const std::string& path) {
       cairo_stroke(cr);
       double w = std::max(3.0, boxW * 0.78);
       double boxTop = yOf(s.p75), boxBottom = yOf(s.p25);
-      roundedRect(cr, x - w / 2, boxTop - 2, w, boxBottom - boxTop + 4, std::min(4.0, w / 3));
+      roundedRectangle(cr, x - w / 2, boxTop - 2, w, boxBottom - boxTop + 4, std::min(4.0, w / 3));
       setColor(cr, color);
       cairo_fill_preserve(cr);
       setColor(cr, OUTLINE);

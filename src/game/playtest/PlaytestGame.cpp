@@ -22,6 +22,10 @@ const char* gameEndName(GameEnd end) {
   }
 }
 
+static_assert(sizeof(GameRecord::board) >
+                  MissionVO::MAX_COLUMNS * MissionVO::MAX_ROWS + MissionVO::MAX_ROWS - 1,
+              "a record holds the picture of the largest board");
+
 namespace PlaytestGame {
 
 std::vector<PlaytestLevel> levels(const MvkCSV& table) {

@@ -71,7 +71,7 @@ RowSummary summarize(const RowGames& row) {
 
 std::string table(const std::vector<RowSummary>& rows, const std::string& heading) {
   std::string out = heading + "\n\n";
-  out += "                                                 final score      per game\n";
+  out += std::string(52, ' ') + "final score" + std::string(17, ' ') + "per game\n";
   out +=
       "bot        row  objective  win rate  95 % interval    p10  median  p90   moves  "
       "explosions  shuffles\n";
