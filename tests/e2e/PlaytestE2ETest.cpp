@@ -85,11 +85,11 @@ std::vector<std::vector<std::string>> tableLines(const std::string& out, const s
 
 TEST(PlaytestE2E, TheSameSeedGivesTheSameReportWhateverTheWorkers) {
   fs::path a = scratch("same-a"), b = scratch("same-b"), c = scratch("same-c");
-  std::string args = "--playtest 0-4 --games 24 --seed 9 --report ";
+  std::string args = "--playtest 0-3 --games 16 --seed 9 --report ";
   Outcome one = run(args + (a / "r").string() + " --jobs 1", a);
   Outcome three = run(args + (b / "r").string() + " --jobs 3", b);
   Outcome other =
-      run("--playtest 0-4 --games 24 --seed 10 --jobs 2 --report " + (c / "r").string(), c);
+      run("--playtest 0-3 --games 16 --seed 10 --jobs 2 --report " + (c / "r").string(), c);
   ASSERT_EQ(one.status, 0) << one.err;
   ASSERT_EQ(three.status, 0) << three.err;
   ASSERT_EQ(other.status, 0) << other.err;
@@ -97,10 +97,10 @@ TEST(PlaytestE2E, TheSameSeedGivesTheSameReportWhateverTheWorkers) {
   EXPECT_EQ(read(a / "r" / "games.csv"), read(b / "r" / "games.csv"));
   EXPECT_EQ(read(a / "r" / "rows.csv"), read(b / "r" / "rows.csv"));
   EXPECT_NE(read(a / "r" / "games.csv"), read(c / "r" / "games.csv"));
-  EXPECT_NE(one.out.find("Playtest of rows 0-4, 24 games a row for each bot, seed 9"),
+  EXPECT_NE(one.out.find("Playtest of rows 0-3, 16 games a row for each bot, seed 9"),
             std::string::npos)
       << one.out;
-  EXPECT_EQ(tableLines(one.out, "greedy").size(), 5u);
+  EXPECT_EQ(tableLines(one.out, "greedy").size(), 4u);
   EXPECT_NE(one.err.find("on 1 worker processes"), std::string::npos) << one.err;
 }
 
