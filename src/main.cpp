@@ -16,6 +16,7 @@
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
+#include "game/playtest/Playtest.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/tools/ArtGallery.h"
@@ -95,6 +96,18 @@ int run(const Options& options, EntryGuard& guard) {
   if (options.headless) WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
+  if (options.playtest) {
+    // No window, no sound, no art: the level table and the board's rules.
+    guard.doing("playtesting the levels");
+    Playtest::Settings settings;
+    settings.rows = *options.playtest;
+    if (options.games) settings.games = *options.games;
+    if (!options.bot.empty()) settings.bot = options.bot;
+    if (options.seed) settings.seed = *options.seed;
+    settings.reportDir = options.report;
+    if (options.jobs) settings.jobs = *options.jobs;
+    return Playtest::run(settings, stdout, stderr);
+  }
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
   guard.doing("reading the fonts");
   Assets::requireFonts();
@@ -178,7 +191,9 @@ int run(const Options& options, EntryGuard& guard) {
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
       // The board alone, with its own keys: no profile, no start-up.
       app.stage().addChild(std::make_shared<MvkCore>(480, 800));
-      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+      // The board's own seed: a playtest's game, given its seed, plays again.
+      uint64_t seed = options.seed ? *options.seed : SandboxScreen::newSeed();
+      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox, seed, options.bot));
     } else {
       // The application: its attachment is the whole start-up, and opens the
       // terms on the first run, then the title (or the level a tool asks for).

@@ -78,6 +78,13 @@ Plays Ondrix, the tile-merging puzzle.
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
+  --playtest ROWS     bots play level rows (a row, a range such as 0-30, or all)
+                      many times and a table of each row's difficulty is printed
+  --games N           the playtest's games a row for each bot (default 200)
+  --bot NAME          the playtest's bot: random, greedy, lookahead or all (default);
+                      with --sandbox, the bot plays the board while you watch
+  --report DIR        the playtest also writes a CSV of every game and charts into DIR
+  --jobs N            the playtest's worker processes (default: one per core)
   --help              shows this help
 
 Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
@@ -130,6 +137,29 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          o.sandbox = static_cast<int>(n);
          return true;
        }},
+      {"--playtest",
+       [&](const std::string& v) {
+         o.playtest = v;
+         return !v.empty() && v.size() <= 16;
+       }},
+      {"--games",
+       [&](const std::string& v) {
+         if (!readInt(v, 1, 100000, n)) return false;
+         o.games = static_cast<int>(n);
+         return true;
+       }},
+      {"--bot",
+       [&](const std::string& v) {
+         o.bot = v;
+         return v == "random" || v == "greedy" || v == "lookahead" || v == "all";
+       }},
+      {"--report", [&](const std::string& v) { return readPath(v, o.report); }},
+      {"--jobs",
+       [&](const std::string& v) {
+         if (!readInt(v, 1, 1024, n)) return false;
+         o.jobs = static_cast<int>(n);
+         return true;
+       }},
       {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
       {"--ads",
        [&](const std::string& v) {
@@ -177,6 +207,17 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       error = "bad value '" + excerpt(value) + "' for " + arg;
       return false;
     }
+  }
+  if (!o.playtest && (o.games || o.jobs || !o.report.empty() || (!o.sandbox && !o.bot.empty()))) {
+    error = o.games             ? "--games goes with --playtest"
+            : o.jobs            ? "--jobs goes with --playtest"
+            : !o.report.empty() ? "--report goes with --playtest"
+                                : "--bot goes with --playtest or --sandbox";
+    return false;
+  }
+  if (o.sandbox && o.bot == "all") {
+    error = "--sandbox plays one bot: random, greedy or lookahead";
+    return false;
   }
   return true;
 }

@@ -329,6 +329,41 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*scaled.frames, 5184000);
 }
 
+TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Options::parse({"--playtest", "0-30", "--games", "1000", "--bot", "greedy",
+                              "--report", "out", "--jobs=4", "--seed", "3"},
+                             o, error))
+      << error;
+  EXPECT_EQ(*o.playtest, "0-30");
+  EXPECT_EQ(*o.games, 1000);
+  EXPECT_EQ(o.bot, "greedy");
+  EXPECT_EQ(o.report, "out");
+  EXPECT_EQ(*o.jobs, 4);
+  Options watched;
+  ASSERT_TRUE(Options::parse({"--sandbox", "24", "--bot", "lookahead"}, watched, error)) << error;
+  EXPECT_EQ(watched.bot, "lookahead");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (auto c : {Case{{"--playtest", "all", "--games", "0"}, "bad value '0' for --games"},
+                 Case{{"--playtest", "all", "--games", "100001"}, "bad value '100001' for --games"},
+                 Case{{"--playtest", "all", "--bot", "smart"}, "bad value 'smart' for --bot"},
+                 Case{{"--playtest", "all", "--jobs", "0"}, "bad value '0' for --jobs"},
+                 Case{{"--playtest", ""}, "bad value '' for --playtest"},
+                 Case{{"--report", "out"}, "--report goes with --playtest"},
+                 Case{{"--jobs", "2"}, "--jobs goes with --playtest"},
+                 Case{{"--bot", "random"}, "--bot goes with --playtest or --sandbox"},
+                 Case{{"--sandbox", "3", "--bot", "all"},
+                      "--sandbox plays one bot: random, greedy or lookahead"}}) {
+    Options bad;
+    EXPECT_FALSE(Options::parse(c.args, bad, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 int runProgram(const std::string& args) {
   std::string cmd = std::string(ONDRIX_BINARY) + " " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
