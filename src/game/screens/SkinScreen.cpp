@@ -269,8 +269,7 @@ void SkinScreen::onItemTap(Kind kind, int index) {
   Player& p = profile();
   const MvkField* flag = ownership(kind, index);
   // Too few coins: nothing changes.
-  if (!flag || p.totalCoins < price_) return;
-  p.totalCoins -= price_;
+  if (!flag || !p.spendCoins(price_)) return;
   coins_->setNbCoins(p.totalCoins);
   flag->set(p, true);
   Services::addResourceEvent(Analytics::Source, facts(kind).currency, 1, "SkinBuy", "buy1Skin");

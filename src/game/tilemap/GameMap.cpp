@@ -6,11 +6,13 @@
 
 #include "game/Assets.h"
 #include "game/meta/MissionVO.h"
+#include "game/meta/Player.h"
 #include "game/tilemap/BoardHost.h"
 #include "game/tilemap/BoardKeys.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/ui/MvkFocus.h"
+#include "mavik/utils/MvkU.h"
 #include "platform/random/Random.h"
 #include "platform/time/FrameClock.h"
 
@@ -475,7 +477,8 @@ void GameMap::later(double delay, std::function<void()> step) {
 BoardHost* GameMap::host() const { return dynamic_cast<BoardHost*>(MvkCore::currentScreen.get()); }
 
 void GameMap::addScore(int points) {
-  if (BoardHost* h = host()) h->setCurrentScore(h->currentScore() + points);
+  if (BoardHost* h = host())
+    h->setCurrentScore(MvkU::addClamped(h->currentScore(), points, 0, Player::MAX_SCORE));
 }
 
 void GameMap::playSound(const std::string& cue) {
