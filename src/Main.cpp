@@ -9,6 +9,7 @@
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
 #include "game/hud/ConsentPopup.h"
+#include "game/hud/SaveFailedNotice.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/Player.h"
@@ -53,6 +54,8 @@ void Main::startUp() {
   Registry::player = std::make_shared<Player>(PROFILE);
   localSave = std::make_shared<MvkSave>();
   localSave->bind(STORE);
+  // A save that fails is told, once, on screen and on standard error.
+  localSave->onWriteFailed = SaveFailedNotice::show;
   localSave->registerProfile(Registry::player);
   Registry::loadLocalSave();  // throws, before anything is shown, on a table the game can not play
   checkArt();

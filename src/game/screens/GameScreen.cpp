@@ -76,7 +76,10 @@ GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> mis
     : launchTuto_(launchTuto), iLevel_(iLevel), mission_(std::move(missionVO)) {
   name = "gameScreen";
   int total = 1;
-  if (auto player = Registry::player) total = ++player->nbTotalGames;
+  if (auto player = Registry::player) {
+    player->countGame();
+    total = player->nbTotalGames;
+  }
   ++Registry::cumulatedGames;
   saveProfile();
   Services::addProgressionEvent(Analytics::Start, "nbGame" + std::to_string(total));
@@ -346,11 +349,10 @@ void GameScreen::onJokerShuffle() {
   auto player = Registry::player;
   if (!player || ended_ || !btnJokerShuffle_->enabled()) return;
   int price = Registry::PRICE_JOKER_SHUFFLE;
-  if (player->totalCoins < price) {
+  if (!player->spendCoins(price)) {
     refuseShuffle();
     return;
   }
-  player->totalCoins -= price;
   coins_->setNbCoins(player->totalCoins);
   saveProfile();
   btnJokerShuffle_->setEnabled(false);
@@ -388,9 +390,9 @@ void GameScreen::endGame() {
   gameMap_->shineAllTiles();
   if (auto player = Registry::player) {
     int score = currentScore();
-    if (score > player->highestScore) player->highestScore = score;
-    if (score_->isObjectiveReached() && player->lastUnlockedLevel < iLevel_ + 1)
-      player->lastUnlockedLevel = iLevel_ + 1;
+    player->keepScore(score);
+    if (score_->isObjectiveReached())
+      player->unlockLevel(MvkU::addClamped(iLevel_, 1, 0, Player::MAX_LEVEL));
   }
   saveProfile();
   FrameClock::main().later(
@@ -497,7 +499,7 @@ void GameScreen::onDoubleCoins() {
     gained->launchAddCoinFX(g, dest, coins_, coins_->txtTotalCoins(), 0, 0);
   }
   Services::addResourceEvent(Analytics::Source, "coins", g, "EndGame", "DoubleCoinsRV");
-  if (auto player = Registry::player) player->totalCoins += g;
+  if (auto player = Registry::player) player->addCoins(g);
   saveProfile();
 }
 

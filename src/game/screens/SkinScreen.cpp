@@ -283,11 +283,10 @@ void SkinScreen::onItemTap(Kind kind, int index) {
   const MvkField* flag = ownership(kind, index);
   if (!flag) return;
   // Too few coins: the tag says no, and nothing changes.
-  if (p.totalCoins < price_) {
+  if (!p.spendCoins(price_)) {
     PriceRefusal::refuse(priceTag(*button));
     return;
   }
-  p.totalCoins -= price_;
   coins_->setNbCoins(p.totalCoins);
   flag->set(p, true);
   Services::addResourceEvent(Analytics::Source, facts(kind).currency, 1, "SkinBuy", "buy1Skin");

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "game/Assets.h"
+#include "game/meta/Player.h"
 #include "game/tilemap/BoardHost.h"
+#include "mavik/utils/MvkU.h"
 #include "platform/random/Random.h"
 #include "platform/time/FrameClock.h"
 
@@ -436,7 +438,8 @@ void BoardRules::later(double delay, std::function<void()> step) {
 bool BoardRules::hasWaitingSteps() const { return clock_->hasCallsOwnedBy(this); }
 
 void BoardRules::addScore(int points) {
-  if (BoardHost* h = host()) h->setCurrentScore(h->currentScore() + points);
+  if (BoardHost* h = host())
+    h->setCurrentScore(MvkU::addClamped(h->currentScore(), points, 0, Player::MAX_SCORE));
 }
 
 void BoardRules::playSound(const std::string& cue) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Memory.h"
+#include "platform/app/StopSignals.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
@@ -15,6 +16,8 @@ App* running = nullptr;  // the one App alive, for requestQuit
 void App::requestQuit() {
   if (running) running->quit();
 }
+
+bool App::quitRequested() const { return quit_ || StopSignals::received() != 0; }
 
 Renderer* App::runningRenderer() { return running ? running->renderer_.get() : nullptr; }
 
@@ -290,10 +293,10 @@ void App::handleEvent(const SDL_Event& e) {
 void App::runWindowed() {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
-  while (!quit_) {
+  while (!quitRequested()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
-    if (quit_) break;
+    if (quitRequested()) break;
     for (auto& task : loopTasks_) task(stage_->active());
     Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) does not fast-forward the game.

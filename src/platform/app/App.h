@@ -89,7 +89,8 @@ class App {
   // The running application's renderer (null when none runs): pictures drawn
   // off screen through it reuse the textures it holds, with no output of their own.
   static Renderer* runningRenderer();
-  bool quitRequested() const { return quit_; }
+  // A quit asked for, by the game or by a stop signal (StopSignals).
+  bool quitRequested() const;
 
   // Opens a web page in the system browser (never through a shell).
   static bool openUrl(const std::string& url);

@@ -6,7 +6,15 @@
 #include "platform/files/RegularFile.h"
 
 void Harness::frames(int n) {
-  for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
+  for (int k = 0; k < n && !app_.quitRequested(); ++k) {
+    app_.frame(App::FRAME);
+    if (frameBudget_ && --*frameBudget_ <= 0) app_.quit();
+  }
+}
+
+void Harness::stopAfter(int n) {
+  frameBudget_ = n;
+  if (n <= 0) app_.quit();
 }
 
 int Harness::framesIn(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class Harness {
 
   void frames(int n);
   void wait(double seconds);  // framesIn(seconds) frames
+  // Quits the application once n frames in all have run from now (a
+  // --frames bound on a --script run: whichever ends first).
+  void stopAfter(int n);
 
   // Pointer input in reference points.
   void press(Point ref);
@@ -63,4 +67,5 @@ class Harness {
  private:
   void pressStage(Point p);
   App& app_;
+  std::optional<int> frameBudget_;
 };

@@ -21,12 +21,9 @@ bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
 }
 
 bool readSize(const std::string& s, int& w, int& h) {
-  size_t x = s.find('x');
-  long long a = 0, b = 0;
-  if (x == std::string::npos || !readInt(s.substr(0, x), 64, 8192, a) ||
-      !readInt(s.substr(x + 1), 64, 8192, b))
-    return false;
-  w = static_cast<int>(a), h = static_cast<int>(b);
+  int a = 0, b = 0;
+  if (!readPlainSize(s, a, b) || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+  w = a, h = b;
   return true;
 }
 
@@ -64,7 +61,8 @@ Plays Ondrix, the tile-merging puzzle.
                       remote-config.json in the save folder)
   --headless          no window and no sound; time advances in fixed 1/60 s frames
   --frames N          stops after N frames (at most 5184000, a simulated day)
-  --script FILE       runs a QA script of inputs, waits and checks (see README)
+  --script FILE       runs a QA script of inputs, waits and checks (see README);
+                      with --frames, the run stops at whichever ends first
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
@@ -74,7 +72,8 @@ Plays Ondrix, the tile-merging puzzle.
   --scale S           the scale of the sheets and tiles, device pixels per point, 0.25 to 8 (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --skins             opens the skin shop by itself, on the saved profile
-  --analytics-log FILE  appends each analytics event to FILE as a JSON line
+  --analytics-log FILE  appends each analytics event to FILE (a new or a regular
+                      file) as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game

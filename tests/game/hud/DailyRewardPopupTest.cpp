@@ -104,6 +104,33 @@ TEST(DailyRewardPopup, TheCountdownShowsTheTimeLeft) {
   EXPECT_NE(fr.back(), ' ');
 }
 
+// The calendar in 64 bits: a gift taken an hour ago reads 23h00 whatever
+// the year, past 32-bit seconds (2038) and 64-bit nanoseconds (2262) alike.
+TEST(DailyRewardPopup, TheCountdownHoldsFrom1970To9999) {
+  for (int64_t seconds : {int64_t(0), int64_t(2147483648), int64_t(9223372800),
+                          int64_t(10413792000), int64_t(253402297200)}) {
+    GiftFixture hub;
+    WallClock::set(seconds * SECOND + 3600 * SECOND);
+    hub.pickedAgo(3600 * SECOND);
+    EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 23 * 3600) << seconds;
+    hub.open();
+    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[Locale::lang] + " 23h00") << seconds;
+  }
+}
+
+// A pick saved far in the future (a clock that was wrong) makes a long
+// wait, shown in hours; nothing overflows on the way.
+TEST(DailyRewardPopup, APickFarAheadOfTheClockIsALongWaitNotAnOverflow) {
+  GiftFixture hub;
+  hub.pickedAgo(-int64_t(253402297200) * SECOND);  // about 8,000 years ahead
+  auto popup = hub.open();
+  EXPECT_TRUE(popup->isWaiting());
+  std::string text = hub.textOf("txtCountdown");
+  EXPECT_EQ(text.substr(text.size() - 3), "h00") << text;
+  hub.harness->frames(70);  // a tick
+  EXPECT_TRUE(popup->isWaiting());
+}
+
 TEST(DailyRewardPopup, TheCountdownTicksAndTurnsIntoTheChoiceWhenItEnds) {
   GiftFixture hub;
   hub.pickedAgo(DAY - 3 * SECOND);
