@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/Locale.h"
-#include "game/hud/SmallMessage.h"
+#include "game/hud/TextNotice.h"
 #include "mavik/core/MvkCore.h"
 #include "platform/display/Stage.h"
 #include "platform/files/RegularFile.h"
@@ -45,12 +45,12 @@ void show(int error) {
   Stage* stage = MvkCore::stage;
   if (!stage) return;
   int lang = Locale::lang;
-  auto message = SmallMessage::create(NOT_SAVED[lang], reason(error, lang));
+  auto message = std::make_shared<TextNotice>(NOT_SAVED[lang], reason(error, lang));
   message->x = (stage->stageWidth() - message->width()) / 2;
   message->y = (stage->stageHeight() - message->height()) / 2;
   // Over every screen and popup, and over a screen that opens meanwhile.
   stage->addChild(message);
-  std::weak_ptr<SmallMessage> weak = message;
+  std::weak_ptr<TextNotice> weak = message;
   FrameClock::main().later(NOTICE_TIME, [weak] {
     if (auto m = weak.lock()) {
       m->removeFromParent();

@@ -131,7 +131,7 @@ TEST(ShareNotice, ReadsWholeInItsPlateClearOfThePopupsTexts) {
             EXPECT_FALSE(message.empty());
           // Each text's lines within its box and the plate, the plate within the screen.
           Rect plate = notice->plate->boundsIn(screen.get());
-          EXPECT_LE(plate.width, ShareNotice::MAX_WIDTH * s + 1);
+          EXPECT_LE(plate.width, TextNotice::MAX_WIDTH * s + 1);
           for (auto* t : {notice->txtTitle.get(), notice->txtMessage.get()}) {
             EXPECT_LE(t->textHeight(), t->boxHeight() - t->textTop() + 1) << *t->text();
             Rect box = t->boundsIn(screen.get());
@@ -141,7 +141,7 @@ TEST(ShareNotice, ReadsWholeInItsPlateClearOfThePopupsTexts) {
             EXPECT_GE(left, plate.x) << *t->text();
             EXPECT_LE(left + t->textWidth(), plate.right()) << *t->text();
           }
-          EXPECT_GE(notice->txtMessage->fontSize(), ShareNotice::LEAST_SIZE * s - 1e-9);
+          EXPECT_GE(notice->txtMessage->fontSize(), TextNotice::LEAST_SIZE * s - 1e-9);
           Rect device{-screen->x, -screen->y, double(size.w), double(size.h)};
           EXPECT_GE(plate.x, device.x);
           EXPECT_LE(plate.right(), device.right());
