@@ -16,6 +16,7 @@
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
+#include "game/playtest/Playtest.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/tools/ArtGallery.h"
@@ -24,6 +25,7 @@
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/meta/MvkAdOverlay.h"
+#include "mavik/save/MvkSave.h"
 #include "mavik/ui/MvkFocus.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
@@ -31,13 +33,17 @@
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/app/StopSignals.h"
 #include "platform/config/RemoteConfigFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/random/Random.h"
 #include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
 #include "platform/services/SimulatedAdService.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/SaveFolder.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -56,8 +62,42 @@ std::string systemLanguage() {
 }
 
 int fail(const std::string& message, int status) {
-  std::fprintf(stderr, "ondrix: %s\n", message.c_str());
+  errorLine(message);
   return status;
+}
+
+// The game can not start on this save folder: one line, and in a window a
+// message box first, since a player who started it from a menu sees no
+// terminal.
+int refuse(const std::string& message, const Options& options) {
+  errorLine(message);
+  if (!options.headless)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ondrix", excerpt(message, 400).c_str(),
+                             nullptr);
+  return EntryGuard::FAILED;
+}
+
+// One game at a time per save folder, and only on a folder that can keep
+// its files: every mode that saves the profile checks it and takes the
+// folder's lock before anything is shown. A headless --script or --frames
+// run saves the profile like the game, so it takes the lock too.
+int openSaveFolder(const Options& options) {
+  auto folder = std::make_shared<SaveFolder>(KeyValueStore::folder());
+  std::string why, named = excerpt(folder->path(), PATH_EXCERPT);
+  if (!folder->open(why)) return refuse("the save folder " + named + " " + why, options);
+  switch (folder->lock(why)) {
+    case SaveFolder::Lock::Taken:
+      break;
+    case SaveFolder::Lock::Held:
+      return refuse("another game is running on the save folder " + named +
+                        " (one game at a time per save folder)",
+                    options);
+    case SaveFolder::Lock::Failed:
+      return refuse("the save folder " + named + " " + why, options);
+  }
+  if (!folder->probeWrite(why)) return refuse("the save folder " + named + " " + why, options);
+  KeyValueStore::useFolder(folder);
+  return 0;
 }
 
 }  // namespace
@@ -87,6 +127,10 @@ namespace {
 
 int run(const Options& options, EntryGuard& guard) {
   std::string error;
+  // SDL's own handlers would turn a stop signal into an event that a
+  // headless run never reads; ours are installed below, the tools keep the
+  // default (they end at once, and hold nothing of the player's).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -95,6 +139,18 @@ int run(const Options& options, EntryGuard& guard) {
   if (options.headless) WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
+  if (options.playtest) {
+    // No window, no sound, no art: the level table and the board's rules.
+    guard.doing("playtesting the levels");
+    Playtest::Settings settings;
+    settings.rows = *options.playtest;
+    if (options.games) settings.games = *options.games;
+    if (!options.bot.empty()) settings.bot = options.bot;
+    if (options.seed) settings.seed = *options.seed;
+    settings.reportDir = options.report;
+    if (options.jobs) settings.jobs = *options.jobs;
+    return Playtest::run(settings, stdout, stderr);
+  }
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
   guard.doing("reading the fonts");
   Assets::requireFonts();
@@ -128,6 +184,25 @@ int run(const Options& options, EntryGuard& guard) {
     return 0;
   }
 
+  // From here on SIGTERM, SIGINT and SIGHUP end the run as a quit does.
+  StopSignals::install();
+  // The sandbox has no profile: it neither saves nor locks.
+  if (!options.sandbox) {
+    guard.doing("opening the save folder");
+    if (int refused = openSaveFolder(options)) return refused;
+  }
+  // Outside services: only what the command line asks for; nothing leaves
+  // the machine. The analytics log is a new or a regular file, checked now.
+  std::shared_ptr<LogAnalytics> analyticsLog;
+  if (!options.analyticsLog.empty()) {
+    analyticsLog = std::make_shared<LogAnalytics>(options.analyticsLog);
+    if (!analyticsLog->log().ok())
+      return fail("the analytics log " + excerpt(options.analyticsLog, PATH_EXCERPT) + " " +
+                      analyticsLog->log().error(),
+                  3);
+    Services::analytics = analyticsLog;
+  }
+
   guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
@@ -150,9 +225,6 @@ int run(const Options& options, EntryGuard& guard) {
   // The keyboard's focus hears the keys first; the back key's routing comes after it.
   MvkFocus::install(app.stage());
 
-  // Outside services: only what the command line asks for; nothing leaves the machine.
-  if (!options.analyticsLog.empty())
-    Services::analytics = std::make_shared<LogAnalytics>(options.analyticsLog);
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")
     Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
@@ -179,7 +251,9 @@ int run(const Options& options, EntryGuard& guard) {
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
       // The board alone, with its own keys: no profile, no start-up.
       app.stage().addChild(std::make_shared<MvkCore>(480, 800));
-      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+      // The board's own seed: a playtest's game, given its seed, plays again.
+      uint64_t seed = options.seed ? *options.seed : SandboxScreen::newSeed();
+      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox, seed, options.bot));
     } else {
       // The application: its attachment is the whole start-up, and opens the
       // terms on the first run, then the title (or the level a tool asks for).
@@ -208,8 +282,10 @@ int run(const Options& options, EntryGuard& guard) {
   int status = 0;
   if (!options.script.empty()) {
     guard.doing("running the script " + options.script);
+    // With --frames too, the run ends at whichever comes first.
+    if (options.frames) harness.stopAfter(*options.frames);
     status = Script::run(harness, options.script, error);
-    if (status != 0) std::fprintf(stderr, "%s\n", error.c_str());
+    if (status != 0) std::fprintf(stderr, "%s\n", excerpt(error, 400).c_str());
   } else if (options.frames) {
     harness.frames(*options.frames);
   } else if (options.headless) {
@@ -219,10 +295,20 @@ int run(const Options& options, EntryGuard& guard) {
   }
 
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
-    status = fail("cannot write " + options.screenshot, 3);
+    status = fail("cannot write " + excerpt(options.screenshot, PATH_EXCERPT), 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
-    status = fail("cannot write " + options.dumpTree, 3);
+    status = fail("cannot write " + excerpt(options.dumpTree, PATH_EXCERPT), 3);
+  // The screens go as on every exit (a gift being opened is paid and saved).
   MvkCore::shutdown();
+  // A run whose last save failed has progress that is not on disk: it is no success.
+  if (MvkCore::localSave && MvkCore::localSave->lastWriteFailed()) {
+    errorLine("the progress since the last good save is not on disk (" +
+              excerpt(KeyValueStore::folder(), PATH_EXCERPT) + ")");
+    if (status == 0) status = 3;
+  }
+  if (analyticsLog && !analyticsLog->log().ok() && status == 0) status = 3;  // said when it failed
+  // Stopped by a signal: the shell's convention, 128 + the signal.
+  if (int signal = StopSignals::received()) status = 128 + signal;
   // What the registry shares goes while the runtime it was drawn for still exists.
   Registry::vessaAds = nullptr;
   Registry::globalBG = nullptr;

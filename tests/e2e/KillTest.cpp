@@ -9,9 +9,7 @@
 // that the program reaches its game before it is killed, and fewer kills.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,35 +27,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path scratch() { return fs::path(ONDRIX_TEST_TMP) / "e2e-kill"; }
 
-// Starts the program with args; its output goes to log. (posix_spawn: the
-// lanes are threads, and a forked child of a threaded process may run
-// nothing but exec.)
-pid_t spawn(const std::vector<std::string>& args, const fs::path& log) {
-  std::string bin = ONDRIX_BINARY;
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv{bin.data()};
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Program::start spawns (posix_spawn): the lanes are threads, and a forked
+// child of a threaded process may run nothing but exec.
+using Program::readAll;
 
 // The profile as the store reads it back: the main file, else the backup.
 std::optional<nlohmann::json> savedProfile(const fs::path& dir) {
@@ -105,7 +85,7 @@ std::string lane(int index, int kills, uint64_t window, uint64_t seed, const fs:
   auto firstArgs = base;
   firstArgs.insert(firstArgs.end(), {"--script", first.string()});
   int status = 0;
-  waitpid(spawn(firstArgs, log), &status, 0);
+  waitpid(Program::start(firstArgs, log), &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "the first run failed: " + readAll(log);
 
@@ -113,7 +93,7 @@ std::string lane(int index, int kills, uint64_t window, uint64_t seed, const fs:
   sessionArgs.insert(sessionArgs.end(), {"--script", session.string()});
   Progress last;
   for (int k = 0; k < kills; ++k) {
-    pid_t pid = spawn(sessionArgs, log);
+    pid_t pid = Program::start(sessionArgs, log);
     if (pid < 0) return "the program could not be started";
     std::this_thread::sleep_for(std::chrono::microseconds(50000 + rng() % (window - 50000)));
     auto before = savedProfile(dir);
@@ -136,7 +116,7 @@ std::string lane(int index, int kills, uint64_t window, uint64_t seed, const fs:
     if (k % 10 == 9) {
       auto checkArgs = base;
       checkArgs.insert(checkArgs.end(), {"--frames", "2"});
-      waitpid(spawn(checkArgs, log), &status, 0);
+      waitpid(Program::start(checkArgs, log), &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "kill " + std::to_string(k) + ": the program did not start again: " + readAll(log);
       auto loaded = savedProfile(dir);

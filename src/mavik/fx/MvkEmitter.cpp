@@ -23,7 +23,10 @@ MvkEmitter::MvkEmitter(std::vector<BitmapPtr> particlesImg, const NodePtr& targe
       xOffset(xOff),
       yOffset(yOff),
       images_(std::move(particlesImg)),
-      target_(target) {}
+      target_(target) {
+  // Decoration: touches go to whatever lies under the particles.
+  mouseEnabled = mouseChildren = false;
+}
 
 void MvkEmitter::update() {
   if (!isPlaying || disposed_) return;

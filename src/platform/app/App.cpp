@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Memory.h"
+#include "platform/app/StopSignals.h"
 #include "platform/app/TouchInput.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
@@ -17,9 +18,14 @@ void App::requestQuit() {
   if (running) running->quit();
 }
 
+bool App::quitRequested() const { return quit_ || StopSignals::received() != 0; }
+
 Renderer* App::runningRenderer() { return running ? running->renderer_.get() : nullptr; }
 
-App::App(const AppConfig& config) : config_(config) {
+App::App(const AppConfig& config)
+    : config_(config),
+      pads_([this](int code, bool down) { padKey(code, down); },
+            [this] { return stage_->active(); }) {
   running = this;
   stage_ = Stage::create(config.device);
   touch_ = std::make_unique<TouchInput>(*stage_);
@@ -48,6 +54,7 @@ App::App(const AppConfig& config) : config_(config) {
     return;
   }
   sdlVideo_ = true;
+  pads_.start();  // none to be had is no controller, not a failure
   // With no display SDL falls back to a driver that shows nothing; a window
   // there is a game nobody can see. Only an explicit choice of it is kept.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -120,7 +127,28 @@ void App::resizeWindow(int width, int height) {
 void App::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   if (window_) {
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Our own full screen: the window made borderless and as large as its
+    // display, then given back its border, size and place. A full-screen
+    // request to the window manager is not used: with none (a bare X
+    // server) nothing acts on it, yet SDL reports the desktop's size from
+    // then on, and the game would lay itself out for a window it does not have.
+    if (fullscreen_) {
+      windowedMaximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+      if (windowedMaximized_) SDL_RestoreWindow(window_);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect display;
+      int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(index, &display) != 0) display = windowed_;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      if (windowedMaximized_) SDL_MaximizeWindow(window_);
+    }
     // The size event that follows is taken too; a driver that sends none is covered here.
   }
   syncSize();
@@ -175,6 +203,16 @@ void App::pressKey(int code, bool shift) {
   if (code == KEY_BACK && !prevented) quit();
 }
 
+// A controller's button is a key, down and up as a keyboard's would be.
+void App::padKey(int code, bool down) {
+  if (!down) {
+    stage_->keyUp(code);
+  } else if (!stage_->keyDown(code) && code == KEY_BACK) {
+    quit();
+  }
+}
+
+static_assert(KEY_PAUSE == SDLK_PAUSE);
 static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
@@ -184,6 +222,7 @@ bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0
 void App::handleEvent(const SDL_Event& e) {
   int w = stage_->stageWidth(), h = stage_->stageHeight();
   double kx = pixelsPerPointX_, ky = pixelsPerPointY_;
+  if (pads_.handleEvent(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       quit();
@@ -283,10 +322,10 @@ void App::handleEvent(const SDL_Event& e) {
 void App::runWindowed() {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
-  while (!quit_) {
+  while (!quitRequested()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
-    if (quit_) break;
+    if (quitRequested()) break;
     for (auto& task : loopTasks_) task(stage_->active());
     Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) does not fast-forward the game.

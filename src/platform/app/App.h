@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/GamePads.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -85,6 +86,7 @@ class App {
   // A borderless window over the whole desktop, or back (F11, Alt+Enter).
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
+  SDL_Window* window() const { return window_; }  // null headless
 
   // A task run on every turn of the windowed loop, in the background too
   // (services that keep their own time); it is told whether the game is active.
@@ -94,6 +96,8 @@ class App {
   void pressBack();
   // A key pressed and let go (KEY_BACK as pressBack does).
   void pressKey(int code, bool shift = false);
+  // Game controllers: in a window they are heard from the start.
+  GamePads& pads() { return pads_; }
   void quit() { quit_ = true; }
   // Ends the running application (the one App alive), as a player's "leave
   // the game" does: the loop stops after this frame and the program exits.
@@ -101,12 +105,15 @@ class App {
   // The running application's renderer (null when none runs): pictures drawn
   // off screen through it reuse the textures it holds, with no output of their own.
   static Renderer* runningRenderer();
-  bool quitRequested() const { return quit_; }
+  // A quit asked for, by the game or by a stop signal (StopSignals).
+  bool quitRequested() const;
 
   // Opens a web page in the system browser (never through a shell).
   static bool openUrl(const std::string& url);
 
  private:
+  void padKey(int code, bool down);
+
   AppConfig config_;
   std::string error_;
   SDL_Window* window_ = nullptr;
@@ -116,7 +123,10 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window's place and size before full screen
+  bool windowedMaximized_ = false;
   double pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   int64_t frames_ = 0;
   std::vector<std::function<void(bool)>> loopTasks_;
+  GamePads pads_;
 };

@@ -7,7 +7,15 @@
 #include "platform/files/RegularFile.h"
 
 void Harness::frames(int n) {
-  for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
+  for (int k = 0; k < n && !app_.quitRequested(); ++k) {
+    app_.frame(App::FRAME);
+    if (frameBudget_ && --*frameBudget_ <= 0) app_.quit();
+  }
+}
+
+void Harness::stopAfter(int n) {
+  frameBudget_ = n;
+  if (n <= 0) app_.quit();
 }
 
 int Harness::framesIn(double seconds) {
@@ -76,6 +84,11 @@ void Harness::wheel(Point ref, double dx, double dy) {
 
 void Harness::key(int code, bool shift) {
   app_.pressKey(code, shift);
+  frames(1);
+}
+
+void Harness::pad(GamePads::Button button) {
+  app_.pads().press(button);
   frames(1);
 }
 

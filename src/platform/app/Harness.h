@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class Harness {
 
   void frames(int n);
   void wait(double seconds);  // framesIn(seconds) frames
+  // Quits the application once n frames in all have run from now (a
+  // --frames bound on a --script run: whichever ends first).
+  void stopAfter(int n);
 
   // Pointer input in reference points.
   void press(Point ref);
@@ -51,6 +55,8 @@ class Harness {
   void back() { app_.pressBack(); }
   // A key pressed and let go, then one frame.
   void key(int code, bool shift = false);
+  // A controller's button pressed and let go, then one frame.
+  void pad(GamePads::Button button);
   void background() { app_.stage().setActive(false); }
   void foreground() { app_.stage().setActive(true); }
 
@@ -66,4 +72,5 @@ class Harness {
  private:
   void pressStage(Point p);
   App& app_;
+  std::optional<int> frameBudget_;
 };

@@ -24,6 +24,12 @@ struct Options {
   std::string ads = "none";  // the ad service: "none" or "simulated"
   std::optional<int> level;  // the game screen for this level row, without the tutorial
   bool tutorial = false;     // the guided first game
+  // The playtest: bots play the level rows asked for ("12", "0-30", "all").
+  std::optional<std::string> playtest;
+  std::optional<int> games;  // a row, for each bot
+  std::string bot;           // the playtest's bot ("all" when empty), or the sandbox's player
+  std::string report;        // the playtest's report folder
+  std::optional<int> jobs;   // the playtest's worker processes
   bool help = false;
 
   static constexpr size_t MAX_PATH_CHARS = 4096;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "platform/app/PlainNumber.h"
 #include "platform/files/RegularFile.h"
+#include "platform/time/Calendar.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -50,23 +50,29 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
 // Coordinates reach far past the play area (a drag off the screen), not
 // without end.
 constexpr double MAX_COORDINATE = 100000;
+// A turn of the wheel, in notches either way.
+constexpr double MAX_NOTCHES = 1000;
 
 bool toNumber(const std::string& s, double& out) { return readPlainNumber(s, out); }
 
-// "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970.
+// "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970: exactly that
+// shape, plain digits, a date that exists (years 0001 to 9999).
 bool toMoment(const std::string& s, int64_t& ms) {
-  std::tm t{};
-  char z = 0;
-  int n = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                      &t.tm_hour, &t.tm_min, &t.tm_sec, &z);
-  if (n != 7 || z != 'Z' || s.size() != 20) return false;
-  if (t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
-      t.tm_min > 59 || t.tm_sec > 59)
-    return false;
-  t.tm_year -= 1900;
-  t.tm_mon -= 1;
-  ms = static_cast<int64_t>(timegm(&t)) * 1000;
-  return true;
+  static const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (s.size() != shape.size()) return false;
+  for (size_t k = 0; k < s.size(); ++k) {
+    bool digit = s[k] >= '0' && s[k] <= '9';
+    if (shape[k] == 'd' ? !digit : s[k] != shape[k]) return false;
+  }
+  auto field = [&](size_t at, size_t n) { return std::stoi(s.substr(at, n)); };
+  CalendarDate d;
+  d.year = field(0, 4);
+  d.month = field(5, 2);
+  d.day = field(8, 2);
+  d.hour = field(11, 2);
+  d.minute = field(14, 2);
+  d.second = field(17, 2);
+  return Calendar::momentOf(d, ms);
 }
 
 }  // namespace
@@ -74,7 +80,7 @@ bool toMoment(const std::string& s, int64_t& ms) {
 int Script::run(Harness& h, const std::string& path, std::string& failure) {
   std::string text, error;
   if (!RegularFile::read(path, MAX_BYTES, text, error)) {
-    failure = excerpt(path, 200) + ":0: a readable script, found that it " + error;
+    failure = excerpt(path, PATH_EXCERPT) + ":0: a readable script, found that it " + error;
     return 1;
   }
   return runText(h, text, path, failure);
@@ -99,7 +105,7 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
   std::string line;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
-    failure = excerpt(label, 200) + ":" + std::to_string(lineNo) + ": " + what;
+    failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) + ": " + what;
     return 1;
   };
   // The offending line, quoted short enough for one line of a terminal.
@@ -180,7 +186,9 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       if (!placed) return fail("drag X1 Y1 X2 Y2" + place + " " + seconds + ", " + found());
       h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
     } else if (cmd == "wheel") {
-      if (!numbers(4, n)) return fail("wheel X Y DX DY, found '" + line + "'");
+      bool turned = numbers(4, n) && isPlace(n[0]) && isPlace(n[1]) &&
+                    std::fabs(n[2]) <= MAX_NOTCHES && std::fabs(n[3]) <= MAX_NOTCHES;
+      if (!turned) return fail("wheel X Y" + place + " DX DY (within 1000 notches), " + found());
       h.wheel({n[0], n[1]}, n[2], n[3]);
     } else if (cmd == "tapnode") {
       if (w.size() != 2 || w[1].empty()) return fail("tapnode NAME, " + found());
@@ -197,12 +205,16 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else {
         return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
       }
+    } else if (cmd == "pad") {
+      // A game controller's button, by the controller's own path.
+      auto button = w.size() == 2 ? GamePads::fromName(w[1]) : std::nullopt;
+      if (!button) return fail("pad up|down|left|right|a|b|start, " + found());
+      h.pad(*button);
     } else if (cmd == "window") {
       // window WxH: the window resized; window fullscreen: full screen on or off.
       int ww = 0, wh = 0;
-      char extra = 0;
-      bool sized = w.size() == 2 && std::sscanf(w[1].c_str(), "%dx%d%c", &ww, &wh, &extra) == 2 &&
-                   ww >= App::MIN_WIDTH && wh >= App::MIN_HEIGHT && ww <= 8192 && wh <= 8192;
+      bool sized = w.size() == 2 && readPlainSize(w[1], ww, wh) && ww >= App::MIN_WIDTH &&
+                   wh >= App::MIN_HEIGHT && ww <= 8192 && wh <= 8192;
       if (sized)
         h.app().resizeWindow(ww, wh);
       else if (w.size() == 2 && w[1] == "fullscreen")
@@ -253,7 +265,7 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     } else if (auto it = commands().find(cmd); it != commands().end()) {
       std::vector<std::string> args(w.begin() + 1, w.end());
       std::string expected;
-      if (!it->second(args, expected)) return fail(expected + ", found '" + line + "'");
+      if (!it->second(args, expected)) return fail(expected + ", " + found());
     } else {
       return fail("a command, found '" + excerpt(cmd) + "'");
     }

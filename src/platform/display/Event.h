@@ -34,6 +34,8 @@ inline constexpr int KEY_RIGHT = 0x4000004F;
 inline constexpr int KEY_LEFT = 0x40000050;
 inline constexpr int KEY_DOWN = 0x40000051;
 inline constexpr int KEY_UP = 0x40000052;
+// The pause key: a controller's Start, the keyboard's Pause.
+inline constexpr int KEY_PAUSE = 0x40000048;
 
 struct Event {
   EventType type;

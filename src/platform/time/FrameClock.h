@@ -8,7 +8,8 @@
 // The one clock of the game. The windowed program advances it by the real
 // elapsed time, headless runs and tests by fixed steps; within one advance,
 // delayed calls and tween steps happen at their exact times, in time order,
-// so results do not depend on the frame rate.
+// so results do not depend on the frame rate. Only the game's clock (main)
+// drives the tweens; a clock of one's own runs its delayed calls alone.
 class FrameClock {
  public:
   using CallId = uint64_t;
@@ -20,6 +21,9 @@ class FrameClock {
   // Moves time forward by seconds (negative counts as 0), running every
   // delayed call and tween event that falls due on the way.
   void advance(double seconds);
+  // Moves time forward to the next delayed call and runs every call due
+  // then; false when no call waits.
+  bool runNextCall();
 
   // Runs fn once, delay seconds from now. An owner groups calls for
   // cancelOwnedBy; a guard, when given, must still be alive for fn to run.
@@ -27,6 +31,7 @@ class FrameClock {
                std::weak_ptr<const void> guard = {});
   void cancel(CallId id);
   void cancelOwnedBy(const void* owner);
+  bool hasCallsOwnedBy(const void* owner) const;
   int pendingCalls() const { return static_cast<int>(calls_.size()); }
 
   // Drops every call and tween and sets time to 0 (tests, a new run).
@@ -42,6 +47,7 @@ class FrameClock {
     bool guarded;
   };
   bool runNextCallDueBy(double t);
+  void advanceTo(double target);
 
   double now_ = 0;
   CallId nextId_ = 1;

@@ -5,6 +5,8 @@
 
 // The calendar time, for the few things that need it (the daily gift, the
 // player's identifier). Tests set it; nothing else reads the system clock.
+// Milliseconds in 64 bits from the system's seconds, so that the calendar
+// holds far past 2038 and 2262; sums saturate rather than wrap.
 class WallClock {
  public:
   // Milliseconds since 1970-01-01 UTC.
@@ -16,4 +18,10 @@ class WallClock {
   // following the system clock; the frame clock is not touched.
   static void advance(int64_t ms);
   static bool fixed();
+
+  // The system's time (seconds and nanoseconds since 1970) in milliseconds,
+  // without overflow: a time past what 64-bit milliseconds hold stops there.
+  static int64_t msFromSystem(int64_t seconds, int64_t nanoseconds);
+  // a + b, stopping at the ends of the 64-bit range.
+  static int64_t saturatingAdd(int64_t a, int64_t b);
 };

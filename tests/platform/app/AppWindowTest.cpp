@@ -2,6 +2,9 @@
 // resizes, full screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "platform/app/Script.h"
 #include "support/Headless.h"
 
@@ -135,6 +138,43 @@ TEST(AppWindow, F11AndAltEnterToggleFullScreenAndReachNoScreen) {
   h.app->handleEvent(key(SDL_SCANCODE_RETURN, SDLK_RETURN));
   EXPECT_EQ(keys, std::vector<int>{SDLK_RETURN}) << "Enter alone is the game's";
   EXPECT_TRUE(h.app->fullscreen());
+}
+
+// A real window of SDL's dummy driver, which, like an X server without a
+// window manager, has nobody to carry out a full-screen request (nor a
+// border to take away: that is seen under Xvfb).
+TEST(AppWindow, FullScreenFollowsTheWindowsRealSizeAndAlwaysComesBack) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  FrameClock::main().reset();
+  AppConfig config;
+  config.device.screenWidth = 480, config.device.screenHeight = 600;
+  App app(config);
+  ASSERT_TRUE(app.ok()) << app.error();
+  SDL_Window* window = app.window();
+  ASSERT_TRUE(window);
+  SDL_SetWindowPosition(window, 30, 20);
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    app.toggleFullscreen();
+    ASSERT_TRUE(app.fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(display.w, display.h));
+    EXPECT_EQ(std::make_pair(app.stage().stageWidth(), app.stage().stageHeight()),
+              std::make_pair(w, h))
+        << "laid out for the window it has";
+    app.toggleFullscreen();
+    ASSERT_FALSE(app.fullscreen());
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(480, 600)) << "back as it was";
+    EXPECT_EQ(std::make_pair(app.stage().stageWidth(), app.stage().stageHeight()),
+              std::make_pair(480, 600));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 20));
+  }
 }
 
 TEST(AppWindow, ScriptsResizeTheWindowWithinItsBounds) {

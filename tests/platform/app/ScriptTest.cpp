@@ -12,6 +12,7 @@
 #include "mavik/text/MvkText.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
 #include "support/Headless.h"
 
@@ -82,6 +83,8 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
            Case{"key tab tab\n",
                 "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key tab "
                 "tab'"},
+           Case{"pad x\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad x'"},
+           Case{"pad\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad'"},
        }) {
     ScriptScene s;
     std::string failure;
@@ -152,6 +155,68 @@ TEST(Script, QuotesAtMostEightyCharactersOfABadLineAndSkipsAByteOrderMark) {
   EXPECT_EQ(s.clicks, 1);
   // Only at the very start: elsewhere the mark is no command.
   EXPECT_EQ(s.run("wait 0\n\xEF\xBB\xBFtap 150 225\n", failure), 1);
+}
+
+// Every error line goes through the one excerpt: a megabyte line with raw
+// ESC and BEL bytes prints about 80 characters, the bytes written out, for
+// the wheel and for the commands the program adds (setscore, setboard) too.
+TEST(Script, EveryCommandQuotesItsLineShortAndPrintable) {
+  Script::addCommand("setscore", [](const std::vector<std::string>&, std::string& error) {
+    error = "setscore N";
+    return false;
+  });
+  std::string hostile = "\x1b[2J\x07" + std::string(1 << 20, '9');
+  struct Case {
+    std::string line, expected;
+  };
+  for (const Case& c : {Case{"wheel 1 2 3 " + hostile,
+                             "wheel X Y (plain decimals within 100000 of "
+                             "0) DX DY (within 1000 notches), "},
+                        Case{"setscore " + hostile, "setscore N, "}}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run(c.line + "\n", failure), 1);
+    EXPECT_EQ(failure.rfind("t.txt:1: " + c.expected + "found '", 0), 0u) << excerpt(failure);
+    EXPECT_LT(failure.size(), 250u);
+    EXPECT_EQ(failure.find('\x1b'), std::string::npos);
+    EXPECT_EQ(failure.find('\x07'), std::string::npos);
+    EXPECT_NE(failure.find("\\x1b[2J\\x07"), std::string::npos) << failure;
+  }
+  Script::clearCommands();
+  // The wheel turns within bounds.
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("wheel 0 0 0 1001\n", failure), 1);
+  EXPECT_EQ(s.run("wheel 0 0 0 -1000\n", failure), 0) << failure;
+}
+
+// Sizes and moments are plain digits in their one shape: no sign, no blank.
+TEST(Script, WindowSizesAndMomentsTakePlainDigitsOnly) {
+  for (std::string line :
+       {"window +480x+800", "window \" 480x800\"", "window \"480x 800\"", "window 480x800 ",
+        "window 0480x0800x", "window 480X800", "window 99999999999x800", "window 239x400"}) {
+    ScriptScene s;
+    std::string failure;
+    int w = s.stage().stageWidth();
+    EXPECT_EQ(s.run(line + "\n", failure), line == "window 480x800 " ? 0 : 1) << line;
+    if (line != "window 480x800 ") {
+      EXPECT_EQ(failure.rfind("t.txt:1: window WxH (240x400 to 8192x8192)", 0), 0u) << failure;
+      EXPECT_EQ(s.stage().stageWidth(), w) << line;
+    }
+  }
+  for (std::string moment :
+       {"+2026-03-07T10:00:00Z", "2026-3-07T10:00:00Z", "2026-02-30T10:00:00Z",
+        "2026-03-07T24:00:00Z", "2026-03-07T10:00:00", "2026-03-07 10:00:00Z"}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run("clock \"" + moment + "\"\n", failure), 1) << moment;
+  }
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("window 540x960\nclock 9999-12-31T23:59:59Z\n", failure), 0) << failure;
+  EXPECT_EQ(s.stage().stageWidth(), 540);
+  EXPECT_EQ(WallClock::nowMs(), int64_t(253402300799000));
+  WallClock::set(std::nullopt);
 }
 
 TEST(Script, OnlyARegularFileOfASaneSizeIsAScript) {
@@ -363,8 +428,50 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(*scaled.frames, 5184000);
 }
 
+TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Options::parse({"--playtest", "0-30", "--games", "1000", "--bot", "greedy",
+                              "--report", "out", "--jobs=4", "--seed", "3"},
+                             o, error))
+      << error;
+  EXPECT_EQ(*o.playtest, "0-30");
+  EXPECT_EQ(*o.games, 1000);
+  EXPECT_EQ(o.bot, "greedy");
+  EXPECT_EQ(o.report, "out");
+  EXPECT_EQ(*o.jobs, 4);
+  Options watched;
+  ASSERT_TRUE(Options::parse({"--sandbox", "24", "--bot", "lookahead"}, watched, error)) << error;
+  EXPECT_EQ(watched.bot, "lookahead");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (auto c : {Case{{"--playtest", "all", "--games", "0"}, "bad value '0' for --games"},
+                 Case{{"--playtest", "all", "--games", "100001"}, "bad value '100001' for --games"},
+                 Case{{"--playtest", "all", "--bot", "smart"}, "bad value 'smart' for --bot"},
+                 Case{{"--playtest", "all", "--jobs", "0"}, "bad value '0' for --jobs"},
+                 Case{{"--playtest", ""}, "bad value '' for --playtest"},
+                 Case{{"--report", "out"}, "--report goes with --playtest"},
+                 Case{{"--jobs", "2"}, "--jobs goes with --playtest"},
+                 Case{{"--bot", "random"}, "--bot goes with --playtest or --sandbox"},
+                 Case{{"--sandbox", "3", "--bot", "all"},
+                      "--sandbox plays one bot: random, greedy or lookahead"}}) {
+    Options bad;
+    EXPECT_FALSE(Options::parse(c.args, bad, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// Each run saves into a folder of its own test, never the user's: a game
+// holds its save folder's lock while it runs.
+std::string ownSaveFolder() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return "env ONDRIX_SAVE_DIR=" + std::string(ONDRIX_TEST_TMP) + "/program/" + name + "-save ";
+}
+
 int runProgram(const std::string& args) {
-  std::string cmd = std::string(ONDRIX_BINARY) + " " + args + " >/dev/null 2>&1";
+  std::string cmd = ownSaveFolder() + std::string(ONDRIX_BINARY) + " " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -401,7 +508,8 @@ int runProgramFor(const std::string& env, const std::string& args, std::string& 
       (dir /
        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log"))
           .string();
-  std::string cmd = env + " " + std::string(ONDRIX_BINARY) + " " + args + " >" + log + " 2>&1";
+  std::string cmd =
+      ownSaveFolder() + env + " " + std::string(ONDRIX_BINARY) + " " + args + " >" + log + " 2>&1";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
   output.assign(std::istreambuf_iterator<char>(in), {});
@@ -456,6 +564,23 @@ TEST(Program, DamagedArtFontsOrTablesAreOneLineAndStatusThree) {
   std::filesystem::remove_all(data);
 }
 
+// --frames bounds a --script run too: it stops at whichever ends first.
+// And a path an error line names is quoted printable.
+TEST(Program, FramesBoundAScriptAndPathsArePrintedPrintable) {
+  std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "program";
+  std::filesystem::create_directories(dir);
+  std::string script = (dir / "long.txt").string();
+  std::ofstream(script) << "wait 1\nexpect visible nothingOfThatName\n";
+  std::string out;
+  EXPECT_EQ(runProgramFor("", "--headless --frames 30 --script " + script, out), 0) << out;
+  EXPECT_EQ(runProgramFor("", "--headless --frames 90 --script " + script, out), 1) << out;
+  std::string hostile = (dir / "no-such-folder" / "\x1b]0;owned\x07.png").string();
+  EXPECT_EQ(runProgramFor("", "--headless --frames 1 --screenshot '" + hostile + "'", out), 3);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("cannot write "), std::string::npos) << out;
+  EXPECT_NE(out.find("\\x1b]0;owned\\x07.png"), std::string::npos) << out;
+}
+
 TEST(Program, TooLargeASheetSaysSo) {
   std::string out, sheet = std::string(ONDRIX_TEST_TMP) + "/program/big-sheet.png";
   EXPECT_EQ(runProgramFor("", "--gallery " + sheet + " --scale 6", out), 3);
@@ -488,5 +613,20 @@ TEST(Script, KeysReachTheStageWithTheirCodes) {
       {KEY_LEFT, false}, {KEY_RIGHT, false}, {KEY_UP, false},
       {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
       {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
+  EXPECT_EQ(keys, expected);
+}
+
+// Each pad word is the controller's button, its key down then up, then a frame.
+TEST(Script, PadButtonsReachTheStageAsTheControllersKeys) {
+  ScriptScene s;
+  std::vector<std::pair<int, bool>> keys;
+  s.stage().on(EventType::KeyDown, [&](Event& e) { keys.push_back({e.keyCode, true}); });
+  s.stage().on(EventType::KeyUp, [&](Event& e) { keys.push_back({e.keyCode, false}); });
+  std::string failure;
+  ASSERT_EQ(s.run("pad up\npad down\npad left\npad right\npad a\npad start\npad b\n", failure), 0)
+      << failure;
+  std::vector<std::pair<int, bool>> expected;
+  for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_BACK})
+    expected.insert(expected.end(), {{key, true}, {key, false}});
   EXPECT_EQ(keys, expected);
 }
