@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Env.h"
 #include "support/Program.h"
 
 namespace {
@@ -62,11 +62,6 @@ Progress progressOf(const nlohmann::json& p) {
   r.consent = p.value("hasValidatedConsent", false);
   if (p.contains("playerID") && p["playerID"].is_string()) r.id = p["playerID"];
   return r;
-}
-
-double envNumber(const char* name, double byDefault) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtod(v, nullptr) : byDefault;
 }
 
 // One lane: its own save folder, killed `kills` times, each within `window`

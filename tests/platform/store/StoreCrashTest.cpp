@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "game/meta/Player.h"
 #include "mavik/save/MvkSave.h"
 #include "platform/store/FileKeyValueStore.h"
+#include "support/Env.h"
 #include "support/SaveTestDir.h"
 
 using json = nlohmann::json;
@@ -70,8 +70,7 @@ TEST(StoreCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewProfile) {
   // The kill lands within ONDRIX_SAVE_KILL_WINDOW seconds (default 0.006)
   // of the child's load: a slower machine (an emulated one) needs longer
   // for the child to save at all.
-  const char* window = std::getenv("ONDRIX_SAVE_KILL_WINDOW");
-  double seconds = window && *window ? std::strtod(window, nullptr) : 0.006;
+  double seconds = envNumber("ONDRIX_SAVE_KILL_WINDOW", 0.006);
   std::uniform_int_distribution<int> delayUs(0, int(std::clamp(seconds, 0.001, 1.0) * 1e6));
   int last = 0, kills = 0;
   auto start = std::chrono::steady_clock::now();
