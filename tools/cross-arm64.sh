@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/cross-arm64.sh [--no-test] [--no-shots] — the game for 64-bit ARM
+# tools/cross-arm64.sh [--no-test] [--no-package] [--no-shots] — the game for 64-bit ARM
 # (the Linux phones that run Debian), built on this x86-64 Debian 12 machine:
 #
 #  1. installs Debian's aarch64 cross compiler, qemu-user-static and
@@ -8,14 +8,17 @@
 #  2. lets the kernel run arm64 programs through qemu (binfmt_misc), so
 #     programs the tests start run as they would on a phone;
 #  3. makes build/arm64-sysroot, an arm64 Debian 12 root holding the arm64
-#     libraries the game links and their development files (the machine's
-#     own packages stay as they are: a root of its own never asks the
-#     machine's amd64 libraries to move to another version);
+#     libraries the game links, their development files and dpkg-dev (the
+#     machine's own packages stay as they are: a root of its own never asks
+#     the machine's amd64 libraries to move to another version);
 #  4. builds the program, the tests and the benchmarks into build/arm64
 #     with cmake/aarch64-linux-gnu.cmake;
 #  5. runs the whole arm64 test suite under emulation, with the dummy video
 #     and audio drivers and the soak and kill tests shortened;
-#  6. takes headless screenshots (the title, a level mid-explosion, the
+#  6. makes the arm64 package, build/arm64-package/ondrix_<version>_arm64.deb
+#     (tools/package.sh: its dependencies computed inside the root, by the
+#     root's own dpkg-shlibdeps under qemu) and checks it with lintian;
+#  7. takes headless screenshots (the title, a level mid-explosion, the
 #     shop, at 1080 x 1920) from the arm64 and the x86-64 program and holds
 #     them to 2/255 a channel of each other.
 #
@@ -24,12 +27,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${ONDRIX_JOBS:-4}
-run_tests=1 run_shots=1
+run_tests=1 run_package=1 run_shots=1
 for arg in "$@"; do
   case "$arg" in
     --no-test) run_tests=0 ;;
+    --no-package) run_package=0 ;;
     --no-shots) run_shots=0 ;;
-    *) echo "usage: tools/cross-arm64.sh [--no-test] [--no-shots]" >&2; exit 2 ;;
+    *) echo "usage: tools/cross-arm64.sh [--no-test] [--no-package] [--no-shots]" >&2; exit 2 ;;
   esac
 done
 say() { echo "cross-arm64: $*"; }
@@ -58,7 +62,8 @@ $changes"
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# 2. arm64 programs run through qemu, also those a test starts.
+# 2. arm64 programs run through qemu, also those a test starts and those
+# run inside the arm64 root (the interpreter is held open: flag F).
 binfmt=/proc/sys/fs/binfmt_misc
 if [ ! -e "$binfmt/qemu-aarch64" ]; then
   [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" ||
@@ -72,7 +77,7 @@ fi
 sysroot="$root/build/arm64-sysroot"
 arm64_packages=(libsdl2-dev libsdl2-mixer-dev librsvg2-dev libcairo2-dev libpango1.0-dev
   libfontconfig-dev libnotify-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libstdc++-12-dev)
+  libbenchmark-dev libstdc++-12-dev dpkg-dev)
 stamp="$root/build/arm64-sysroot.packages"
 mkdir -p "$root/build"
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "${arm64_packages[*]}" ]; then
@@ -139,7 +144,15 @@ if [ "$run_tests" = 1 ]; then
   [ "$status" = 0 ] || say "some arm64 tests failed (log: build/arm64-tests.log)"
 fi
 
-# 6. The same pictures from both programs.
+# 6. The arm64 package, its dependencies those of the root's libraries.
+if [ "$run_package" = 1 ]; then
+  if ! ONDRIX_JOBS=$jobs "$root/tools/package.sh" --arch arm64 --build-dir "$build" \
+      --out "$root/build/arm64-package"; then
+    status=1
+  fi
+fi
+
+# 7. The same pictures from both programs.
 if [ "$run_shots" = 1 ]; then
   ONDRIX_JOBS=$jobs "$root/tools/build.sh" release
   shots="$root/build/arm64-shots"
