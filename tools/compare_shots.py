@@ -7,10 +7,11 @@ them to a few levels a channel of each other.
 The scenes, at 1080 x 1920, seeded, with the calendar set: the title screen,
 a level in the middle of an explosion, the skin shop. Each program runs
 with a save folder of its own. The pictures are compared with ImageMagick
-(`compare -metric PAE` for the largest difference of one channel, `-metric
-AE` for how many pixels differ at all); the figures are printed, and the
-exit status is 1 when a scene differs by more than --max levels (of 255) in
-any channel of any pixel, or a program fails.
+(their difference, its largest channel at each pixel, counted by level):
+the largest difference, how many pixels differ at all and how many by each
+number of levels are printed, and the exit status is 1 when a scene
+differs by more than --max levels (of 255) in any channel of any pixel, or
+a program fails.
 """
 
 import argparse
@@ -61,13 +62,22 @@ def take(program, scene, out_dir, tag):
     return shot
 
 
-def metric(kind, a, b):
-    # compare prints the metric on standard error and exits 1 when the pictures differ.
-    done = subprocess.run(["compare", "-metric", kind, a, b, "null:"],
+def spread(a, b):
+    """How many pixels differ by each number of levels, in the channel where they differ most."""
+    # The difference of the two, its largest channel, as a histogram: "  7014: (2) #020202 gray(2)".
+    done = subprocess.run(["convert", a, b, "-alpha", "off", "-compose", "difference", "-composite",
+                           "-separate", "-evaluate-sequence", "max", "-depth", "8",
+                           "-format", "%c", "histogram:info:-"],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if done.returncode not in (0, 1):
-        raise RuntimeError("compare %s %s: %s" % (a, b, done.stderr.strip()))
-    return done.stderr.strip()
+    if done.returncode != 0:
+        raise RuntimeError("convert %s %s: %s" % (a, b, done.stderr.strip()))
+    counts = {}
+    for line in done.stdout.splitlines():
+        found = re.match(r"\s*(\d+):.*gray\((\d+)\)\s*$", line)
+        if not found:
+            raise RuntimeError("convert gave no histogram for %s, %s: %s" % (a, b, line))
+        counts[int(found.group(2))] = int(found.group(1))
+    return counts
 
 
 def main():
@@ -83,15 +93,15 @@ def main():
         for scene in SCENES:
             a = take(opts.program_a, scene, opts.out, "a")
             b = take(opts.program_b, scene, opts.out, "b")
-            peak = metric("PAE", a, b)
-            # "655.35 (0.01)": the largest difference of one channel, as a fraction in brackets.
-            found = re.search(r"\(([0-9.e+-]+)\)", peak)
-            if not found:
-                raise RuntimeError("compare gave no figure for %s: %s" % (scene, peak))
-            levels = round(float(found.group(1)) * 255)
-            pixels = metric("AE", a, b).split()[0]
-            print("%-10s largest difference %d/255 a channel, %s pixels differ at all "
-                  "(%s, %s)" % (scene, levels, pixels, a, b))
+            counts = spread(a, b)
+            levels = max(counts)
+            pixels = sum(n for level, n in counts.items() if level > 0)
+            beyond = sum(n for level, n in counts.items() if level > opts.max)
+            by_level = ", ".join("%d: %d" % (level, counts[level])
+                                 for level in sorted(counts) if level > 0)
+            print("%-10s largest difference %d/255 a channel, %d pixels differ at all, %d by "
+                  "more than %d/255 (by level: %s) (%s, %s)"
+                  % (scene, levels, pixels, beyond, opts.max, by_level or "none", a, b))
             worst = max(worst, levels)
     except RuntimeError as e:
         print("compare_shots: %s" % e, file=sys.stderr)

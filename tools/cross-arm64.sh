@@ -100,6 +100,11 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "${arm64_packages[*]}" ]; then
   done < <(find "$sysroot/usr" -type l -lname '/*')
   echo "${arm64_packages[*]}" >"$stamp"
 fi
+# qemu -L looks for every absolute path in the root first, and takes the
+# root's file when there is one: the root's /dev/ptmx, with no terminals
+# mounted beside it, would be a terminal that can not be opened. As a link
+# into its empty pts/ it is no file, and the machine's own is opened.
+ln -sfn pts/ptmx "$sysroot/dev/ptmx"
 
 # 4. The arm64 build: program, tests, benchmarks.
 build="$root/build/arm64"
