@@ -5,9 +5,7 @@
 
 #include "platform/files/RegularFile.h"
 
-void Harness::frames(int n) {
-  for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
-}
+void Harness::frames(int n) { app_.runTicks(n); }
 
 int Harness::framesIn(double seconds) {
   if (!(seconds > 0)) return 0;  // NaN too

@@ -78,6 +78,11 @@ Plays Ondrix, the tile-merging puzzle.
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
+  --record FILE       writes the session as a QA script that replays it headless (see README)
+  --display-hz HZ     paces the game by a simulated display of HZ refreshes a second
+                      (1 to 1000): headless or with --script at once, else in real time
+  --display-jitter F  makes each of its refresh periods up to F of itself longer or shorter
+                      (0 to 0.5, drawn from --seed)
   --help              shows this help
 
 Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
@@ -131,6 +136,19 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          return true;
        }},
       {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
+      {"--record", [&](const std::string& v) { return readPath(v, o.record); }},
+      {"--display-hz",
+       [&](const std::string& v) {
+         double hz = 0;
+         if (!readPlainNumber(v, hz) || !(hz >= 1 && hz <= 1000)) return false;
+         o.displayHz = hz;
+         return true;
+       }},
+      {"--display-jitter",
+       [&](const std::string& v) {
+         return readPlainNumber(v, o.displayJitter) && o.displayJitter >= 0 &&
+                o.displayJitter <= 0.5;
+       }},
       {"--ads",
        [&](const std::string& v) {
          o.ads = v;
@@ -177,6 +195,10 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       error = "bad value '" + excerpt(value) + "' for " + arg;
       return false;
     }
+  }
+  if (o.displayJitter > 0 && !o.displayHz) {
+    error = "--display-jitter needs --display-hz";
+    return false;
   }
   return true;
 }

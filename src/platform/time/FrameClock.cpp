@@ -48,6 +48,11 @@ bool FrameClock::runNextCallDueBy(double t) {
   return true;
 }
 
+double FrameClock::nextChange() const {
+  double nextCall = calls_.empty() ? std::numeric_limits<double>::infinity() : calls_.front().due;
+  return std::min(nextCall, Tweens::nextChange(now_));
+}
+
 void FrameClock::advance(double seconds) {
   double target = now_ + std::max(seconds, 0.0);
   for (;;) {

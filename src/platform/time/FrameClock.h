@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-// The one clock of the game. The windowed program advances it by the real
-// elapsed time, headless runs and tests by fixed steps; within one advance,
-// delayed calls and tween steps happen at their exact times, in time order,
-// so results do not depend on the frame rate.
+// The one clock of the game, advanced in ticks of 1/60 s in a window as
+// headless (the windowed loop runs as many as real time owes); within one
+// advance, delayed calls and tween steps happen at their exact times, in
+// time order.
 class FrameClock {
  public:
   using CallId = uint64_t;
@@ -28,6 +28,9 @@ class FrameClock {
   void cancel(CallId id);
   void cancelOwnedBy(const void* owner);
   int pendingCalls() const { return static_cast<int>(calls_.size()); }
+  // The time of the next change the clock will make: the next delayed call
+  // or tween start, now while a tween runs; infinity when nothing waits.
+  double nextChange() const;
 
   // Drops every call and tween and sets time to 0 (tests, a new run).
   void reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The calendar time, for the few things that need it (the daily gift, the
@@ -16,4 +17,9 @@ class WallClock {
   // following the system clock; the frame clock is not touched.
   static void advance(int64_t ms);
   static bool fixed();
+
+  // Sees every reading and gives what the reader gets (a session recorder
+  // writes each down and holds one moment through a step of the game);
+  // none: readings are as they are.
+  static void setObserver(std::function<int64_t(int64_t)> observer);
 };
