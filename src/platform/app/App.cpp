@@ -24,6 +24,11 @@ Renderer* App::runningRenderer() { return running ? running->renderer_.get() : n
 App::App(const AppConfig& config) : config_(config) {
   running = this;
   stage_ = Stage::create(config.device);
+  // Back from the background the loop starts afresh: the time away is not owed.
+  stage_->on(EventType::Activate, [this](Event&) {
+    owed_ = FRAME / 2;
+    lastTurn_ = -1;
+  });
   // Pictures no longer on the stage keep no texture once memory is reclaimed.
   Memory::onReclaim(this, [this] {
     if (renderer_) renderer_->keepOnlyTexturesOf(*stage_);
@@ -329,7 +334,7 @@ int App::turn(int most) {
 
 double App::untilNextTurn() {
   if (!stage_->active()) return REST_MOST;  // the loop's tasks keep their time
-  double owed = owed_ + std::max(0.0, timing_->now() - lastTurn_);
+  double owed = owed_ + (lastTurn_ < 0 ? 0 : std::max(0.0, timing_->now() - lastTurn_));
   double nextTick = FRAME - owed;
   if (nextTick <= SLACK) return 0;
   if (busy_) return nextTick;

@@ -46,6 +46,7 @@ class App {
   Stage& stage() { return *stage_; }
   const std::shared_ptr<Stage>& stagePtr() const { return stage_; }
   Renderer& renderer() { return *renderer_; }
+  SDL_Window* window() const { return window_; }  // null headless
   bool headless() const { return config_.headless; }
 
   // One tick of the game: the frame clock moves 1/60 s and the stage ticks.
