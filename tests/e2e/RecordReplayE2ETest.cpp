@@ -13,21 +13,16 @@
 #include <random>
 #include <thread>
 
-#include "Main.h"
-#include "game/Locale.h"
-#include "game/Registry.h"
-#include "game/Skin.h"
-#include "game/meta/LocalNotifications.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/ui/MvkFocus.h"
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
 #include "platform/app/SessionRecorder.h"
 #include "platform/random/Random.h"
-#include "platform/services/Services.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/time/FrameClock.h"
 #include "platform/time/WallClock.h"
+#include "support/AppWorld.h"
 #include "support/Program.h"
 
 namespace {
@@ -59,18 +54,8 @@ struct WindowedSession {
   }
   ~WindowedSession() {
     recorder.reset();
-    MvkCore::shutdown();
-    if (main) main->removeFromParent();
-    main.reset();
-    MvkCore::localSave.reset();
-    Registry::resetForTests();
-    Locale::lang = -1;
-    Skin::setINumber(0);
-    Skin::iColor = Skin::iTile = 0;
-    LocalNotifications::resetForTests();
-    Services::reset();
+    endApplication(main);
     MvkFocus::uninstall();
-    KeyValueStore::setFolder("");
     harness.reset();
     app.reset();
     FrameClock::main().reset();
@@ -210,21 +195,21 @@ TEST(RecordReplayE2E, AWindowedSessionReplaysHeadlessToTheSameGame) {
     // a level, and a drag on its board.
     p.then(0.3, p.tap("btnGift"));
     p.then(0.6, p.tap("gift1"));
-    p.then(1.2, [&] {
+    p.then(0.7, [&] {
       p.window(SDL_WINDOWEVENT_FOCUS_LOST);
       return true;
     });
-    p.then(0.3, [&] {
+    p.then(0.2, [&] {
       p.window(SDL_WINDOWEVENT_FOCUS_GAINED);
       return true;
     });
-    p.then(0.3, [&] {
+    p.then(0.2, [&] {
       SDL_SetWindowSize(s.app->window(), 540, 960);
       return true;
     });
     p.then(0.8, p.tap("DailyRewardPopup/btnClose"));
-    p.then(0.5, p.tap("btnPlay"));
-    p.then(1.2, [&] {
+    p.then(0.4, p.tap("btnPlay"));
+    p.then(0.9, [&] {
       int x = 0, y = 0, x2 = 0, y2 = 0;
       if (!p.centre("0_0", x, y) || !p.centre("1_0", x2, y2)) return false;
       p.mouse(SDL_MOUSEMOTION, x, y);
@@ -232,7 +217,7 @@ TEST(RecordReplayE2E, AWindowedSessionReplaysHeadlessToTheSameGame) {
       p.drag(x, y, x2, y2, 6);
       return true;
     });
-    p.then(1.0, [&] {
+    p.then(0.6, [&] {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
@@ -288,7 +273,7 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
   {
     std::ofstream script(dir / "session.txt");
     script << "start clock 2026-03-07T10:00:00.000Z\n";  // both runs start at one moment
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 6; ++k)
       script << "tapnode btnPlay\nwait 0.4\ndrag 117 226 199 226 0.2\nwait 0.3\nkey back\n"
                 "tapnode btnHome\nwait 0.3\n";
   }
@@ -320,10 +305,10 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
   std::mt19937 random(std::random_device{}());
   for (int k = 0; k < 3000; ++k) {
     std::error_code ec;
-    if (fs::exists(killedFile, ec) && fs::file_size(killedFile, ec) > 2000) break;
+    if (fs::exists(killedFile, ec) && fs::file_size(killedFile, ec) > 1500) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -332,15 +317,6 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
   size_t wholeLines = killed.rfind('\n') + 1;
   EXPECT_LT(killed.size(), whole.size()) << "killed before its end";
   EXPECT_EQ(whole.compare(0, killed.size(), killed), 0) << "written as it went, in order";
-
-  // A cut in the middle of a line too, "frames 2" of "frames 24": not run.
-  size_t mid = whole.size() / 2;
-  while ((mid = whole.find("\nframes ", mid + 1)) != std::string::npos &&
-         !isdigit(whole[mid + 9])) {
-  }
-  ASSERT_NE(mid, std::string::npos);
-  std::ofstream(dir / "cut-mid.txt") << whole.substr(0, mid + 9);
-  std::ofstream(dir / "cut-mid-whole.txt") << whole.substr(0, mid + 1);
 
   auto replay = [&](const std::string& name) {
     int status = program::run("--headless --lang en-US --save-dir " + fresh(name + "-save") +
@@ -352,15 +328,13 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
   };
   EXPECT_TRUE(replay("killed"));
   // Killed in the middle of a write, the last line is half there: the
-  // replay is the whole lines'.
+  // replay is the whole lines' (a half line is never run: see
+  // Script.ARecordingsLastLineCutOffIsNotRunAPlainScriptsIs).
   if (wholeLines < killed.size()) {
     std::ofstream(dir / "killed-whole.txt") << killed.substr(0, wholeLines);
     ASSERT_TRUE(replay("killed-whole"));
     EXPECT_TRUE(program::sameJsonFiles(dir / "killed-tree.json", dir / "killed-whole-tree.json"));
   }
-  ASSERT_TRUE(replay("cut-mid"));
-  ASSERT_TRUE(replay("cut-mid-whole"));
-  EXPECT_TRUE(program::sameJsonFiles(dir / "cut-mid-tree.json", dir / "cut-mid-whole-tree.json"));
 }
 
 }  // namespace

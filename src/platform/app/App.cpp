@@ -324,11 +324,11 @@ int App::turn(int most) {
     if (drawn) clock.present(*renderer_);
     busy_ = drawn || stage_->nextFrameRequested();
   }
+  // What the next turn may credit: the wait planned, this turn's own work
+  // (a slow frame: up to MAX_STALL of it), and a stall of MAX_STALL more.
   double wait = untilNextTurn();
-  if (wait > 0) {
-    creditMost_ = wait + MAX_STALL;
-    clock.waitForInput(wait);
-  }
+  creditMost_ = std::max(wait, 0.0) + std::min(clock.now() - now, MAX_STALL) + MAX_STALL;
+  if (wait > 0) clock.waitForInput(wait);
   return ran;
 }
 

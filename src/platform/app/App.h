@@ -64,12 +64,12 @@ class App {
   // The windowed loop: turns until quit.
   void runWindowed();
   // One turn of the windowed loop: it credits the real time passed since
-  // the last turn (a stall at most MAX_STALL past what the loop planned to
-  // wait), runs the ticks that time owes, at most `most` of them, takes
-  // the input that waits (before the last of those ticks), draws once if
-  // anything changed, then waits for the next tick, or at rest (nothing
-  // moving, nothing due) for the next timer or tween or REST_MOST,
-  // returning at once for input. Returns the ticks it ran.
+  // the last turn (what it planned to wait and its own work, and a stall
+  // of at most MAX_STALL more), runs the ticks that time owes, at most
+  // `most` of them, takes the input that waits (before the last of those
+  // ticks), draws once if anything changed, then waits for the next tick,
+  // or at rest (nothing moving, nothing due) for the next timer or tween
+  // or REST_MOST, returning at once for input. Returns the ticks it ran.
   int turn(int most = INT_MAX);
   // n ticks: through turns of the windowed loop once a display timing was
   // set (a simulated display's pacing), else n frames. In the background a

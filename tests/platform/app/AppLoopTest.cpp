@@ -75,9 +75,10 @@ TEST(AppLoop, AStallCatchesUpAFewTicksNeverAFastForward) {
     loop.display->t += 5;  // a dragged window, a debugger
     loop.app->turn();
     // Busy, the loop meant to wait a tick; at rest, up to REST_MOST: both
-    // are owed, and the stall's own share at most MAX_STALL.
+    // are owed, with the turn's own work (a refresh here), and of the stall
+    // at most MAX_STALL.
     double planned = moving ? 1.0 / 60 : App::REST_MOST;
-    EXPECT_LE(loop.ticks - before, std::ceil((planned + App::MAX_STALL) * 60) + 1);
+    EXPECT_LE(loop.ticks - before, std::ceil((planned + 1.0 / 60 + App::MAX_STALL) * 60) + 1);
     EXPECT_GE(loop.ticks - before, 1);
   }
 }

@@ -438,6 +438,18 @@ TEST(Program, DamagedArtFontsOrTablesAreOneLineAndStatusThree) {
   std::filesystem::remove_all(data);
 }
 
+TEST(Program, ARecordingThatCanNotBeWrittenOrAMalformedStartStopsTheStart) {
+  std::string out, dir = std::string(ONDRIX_TEST_TMP) + "/program";
+  EXPECT_EQ(runProgramFor("", "--headless --frames 1 --record " + dir, out), 3);
+  EXPECT_EQ(out.rfind("ondrix: cannot record into " + dir + ": ", 0), 0) << out;
+  std::string script = dir + "/bad-start.txt";
+  std::ofstream(script) << "start size 480x800 seed many\nframes 1\n";
+  EXPECT_EQ(runProgramFor("", "--headless --script " + script, out), 1);
+  EXPECT_EQ(out, script +
+                     ":1: start [size WxH] [seed N] [clock YYYY-MM-DDTHH:MM:SS.mmmZ], found "
+                     "'start size 480x800 seed many'\n");
+}
+
 TEST(Program, TooLargeASheetSaysSo) {
   std::string out, sheet = std::string(ONDRIX_TEST_TMP) + "/program/big-sheet.png";
   EXPECT_EQ(runProgramFor("", "--gallery " + sheet + " --scale 6", out), 3);
