@@ -29,10 +29,12 @@
 #include "mavik/ui/MvkFocus.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
+#include "platform/app/DisplayTiming.h"
 #include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/app/SessionRecorder.h"
 #include "platform/app/StopSignals.h"
 #include "platform/config/RemoteConfigFile.h"
 #include "platform/files/RegularFile.h"
@@ -100,6 +102,19 @@ int openSaveFolder(const Options& options) {
   return 0;
 }
 
+// The options a replay of a recorded session needs besides the script and
+// the save folder: the language, and what chose the first screen and the services.
+std::string replayOptions(const Options& o, const AppConfig& config) {
+  std::string args = "--lang " + config.device.languageCode;
+  if (o.level) args += " --level " + std::to_string(*o.level);
+  if (o.sandbox) args += " --sandbox " + std::to_string(*o.sandbox);
+  if (o.tutorial) args += " --tutorial";
+  if (o.skins) args += " --skins";
+  if (o.ads != "none") args += " --ads " + o.ads;
+  if (!o.remoteConfig.empty()) args += " --remote-config " + o.remoteConfig;
+  return args;
+}
+
 }  // namespace
 
 // Under LeakSanitizer: fontconfig keeps what it scans for the process's lifetime.
@@ -135,8 +150,20 @@ int run(const Options& options, EntryGuard& guard) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  // A recorded session's script opens with what its run needs: the
+  // device's size, the seed and the calendar time at start-up.
+  std::string scriptText;
+  Script::Start start;
+  if (!options.script.empty() && (!Script::read(options.script, scriptText, error) ||
+                                  !Script::readStart(scriptText, options.script, start, error))) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   // Headless runs see a calendar that stands still unless a script moves it.
-  if (options.headless) WallClock::set(WallClock::nowMs());
+  if (start.clockMs)
+    WallClock::set(*start.clockMs);
+  else if (options.headless)
+    WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
   if (options.playtest) {
@@ -151,7 +178,8 @@ int run(const Options& options, EntryGuard& guard) {
     if (options.jobs) settings.jobs = *options.jobs;
     return Playtest::run(settings, stdout, stderr);
   }
-  Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  uint64_t seed = start.seed ? *start.seed : options.seed ? *options.seed : std::random_device{}();
+  Random::main().seed(seed);
   guard.doing("reading the fonts");
   Assets::requireFonts();
   try {
@@ -206,13 +234,28 @@ int run(const Options& options, EntryGuard& guard) {
   guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
-  config.fillPortraitScreen = !options.sizeGiven;
-  config.device.screenWidth = options.width;
-  config.device.screenHeight = options.height;
+  // A size asked for (--size, or a recorded session's) is kept; else a
+  // portrait screen is filled.
+  config.fillPortraitScreen = !options.sizeGiven && !start.width;
+  config.device.screenWidth = start.width.value_or(options.width);
+  config.device.screenHeight = start.height.value_or(options.height);
   config.device.languageCode = options.lang.empty() ? systemLanguage() : options.lang;
   config.device.manufacturer = SDL_GetPlatform();
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
+  // A simulated display: at once for a script or a headless run, else in real time.
+  bool scripted = options.headless || !options.script.empty() || options.frames;
+  if (options.displayHz)
+    app.setDisplayTiming(
+        DisplayTiming::simulated(*options.displayHz, options.displayJitter, seed, scripted));
+  // Recording starts before the game does: its start-up reads the calendar too.
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder =
+        SessionRecorder::start(app, options.record, seed, replayOptions(options, config), error);
+    if (!recorder)
+      return fail("cannot record into " + excerpt(options.record, PATH_EXCERPT) + ": " + error, 3);
+  }
 
   // The desktop's notification server, polled by the loop so that a notice
   // due while the game is away shows; headless runs (tests, scripts) show none.
@@ -284,7 +327,7 @@ int run(const Options& options, EntryGuard& guard) {
     guard.doing("running the script " + options.script);
     // With --frames too, the run ends at whichever comes first.
     if (options.frames) harness.stopAfter(*options.frames);
-    status = Script::run(harness, options.script, error);
+    status = Script::runText(harness, scriptText, options.script, error);
     if (status != 0) std::fprintf(stderr, "%s\n", excerpt(error, 400).c_str());
   } else if (options.frames) {
     harness.frames(*options.frames);
@@ -293,6 +336,7 @@ int run(const Options& options, EntryGuard& guard) {
   } else {
     app.runWindowed();
   }
+  recorder.reset();  // the ticks after the last input close the recording
 
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
     status = fail("cannot write " + excerpt(options.screenshot, PATH_EXCERPT), 3);

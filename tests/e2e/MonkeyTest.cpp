@@ -130,7 +130,7 @@ class Monkey {
     }
     // "Yes" on the exit question ends the program: it starts again.
     if (world_->headless.app->quitRequested()) restart();
-    if (++steps_ % 40 == 0) world_->headless.app->frame(0);  // draw now and then
+    if (++steps_ % 40 == 0) world_->headless.app->draw();  // draw now and then
     noteCoverage();
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 // The real program as a separate process, for what only a process shows:
-// two games on one folder, signals, exit statuses. Its output (both
-// streams) goes to a log file of the test's own.
+// two games on one folder, signals, exit statuses, a recorded session
+// replayed. Its output (both streams) goes to a log file of the test's own.
 namespace Program {
 
 inline std::string readAll(const std::filesystem::path& p) {
@@ -101,6 +107,83 @@ inline bool waitUntil(const std::function<bool()>& ready, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+namespace fs = std::filesystem;
+
+// This test's own folder under ONDRIX_TEST_TMP, emptied first.
+inline fs::path scratch(const std::string& group) {
+  auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  fs::path dir = fs::path(ONDRIX_TEST_TMP) / group / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+inline std::string e2e(const std::string& file) {
+  return (fs::path(ONDRIX_SOURCE_DATA_DIR).parent_path() / "tests" / "e2e" / file).string();
+}
+
+// Runs the program through the shell with args (both streams into log);
+// its exit status, -1 when it did not exit. A window is SDL's dummy video
+// driver's.
+inline int runShell(const std::string& args, const fs::path& log) {
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(ONDRIX_BINARY) +
+                    " " + args + " >" + log.string() + " 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline nlohmann::json readJson(const fs::path& file) {
+  return nlohmann::json::parse(readAll(file), nullptr, false);
+}
+
+// Two display-tree dumps (or any JSON) equal, numbers within tolerance;
+// the first difference is named by its path.
+inline testing::AssertionResult sameJson(const nlohmann::json& a, const nlohmann::json& b,
+                                         double tolerance = 1e-6, const std::string& at = "") {
+  if (a.is_number() && b.is_number()) {
+    double x = a.get<double>(), y = b.get<double>();
+    if (std::fabs(x - y) <= tolerance) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << at << ": " << x << " against " << y;
+  }
+  if (a.type() != b.type())
+    return testing::AssertionFailure() << at << ": " << a << " against " << b;
+  if (a.is_array()) {
+    if (a.size() != b.size())
+      return testing::AssertionFailure()
+             << at << ": " << a.size() << " against " << b.size() << " items";
+    for (size_t k = 0; k < a.size(); ++k) {
+      // A node is named by its name where it has one.
+      std::string step = a[k].is_object() && a[k].contains("name") && a[k]["name"] != ""
+                             ? a[k]["name"].get<std::string>()
+                             : std::to_string(k);
+      auto r = sameJson(a[k], b[k], tolerance, at + "/" + step);
+      if (!r) return r;
+    }
+    return testing::AssertionSuccess();
+  }
+  if (a.is_object()) {
+    for (auto& [key, value] : a.items()) {
+      if (!b.contains(key)) return testing::AssertionFailure() << at << "." << key << ": missing";
+      auto r = sameJson(value, b[key], tolerance, at + "." + key);
+      if (!r) return r;
+    }
+    if (a.size() != b.size()) return testing::AssertionFailure() << at << ": other keys";
+    return testing::AssertionSuccess();
+  }
+  if (a == b) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << at << ": " << a << " against " << b;
+}
+
+inline testing::AssertionResult sameJsonFiles(const fs::path& a, const fs::path& b) {
+  nlohmann::json x = readJson(a), y = readJson(b);
+  if (x.is_discarded() || y.is_discarded())
+    return testing::AssertionFailure() << "unreadable: " << a << " or " << b;
+  return sameJson(x, y) << " (" << a.filename() << ")";
 }
 
 }  // namespace Program

@@ -50,6 +50,13 @@ void MvkEmitter::update() {
   }
 }
 
+bool MvkEmitter::animating() const {
+  if (!isPlaying || disposed_) return false;
+  if (cyclesDone != cyclesMax && spentTime + 1 >= frequency && !images_.empty()) return true;
+  return std::any_of(_particles.begin(), _particles.end(),
+                     [](const auto& p) { return p->isActive; });
+}
+
 void MvkEmitter::emit() {
   if (images_.empty()) return;
   Random& r = Random::main();

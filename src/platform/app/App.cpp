@@ -12,7 +12,10 @@
 
 namespace {
 App* running = nullptr;  // the one App alive, for requestQuit
-}
+// A tick is owed a microsecond early: sums of periods never quite reach a
+// whole tick, and a wait shorter than that would not move a clock.
+constexpr double SLACK = 1e-6;
+}  // namespace
 
 void App::requestQuit() {
   if (running) running->quit();
@@ -29,6 +32,11 @@ App::App(const AppConfig& config)
   running = this;
   stage_ = Stage::create(config.device);
   touch_ = std::make_unique<TouchInput>(*stage_);
+  // Back from the background the loop starts afresh: the time away is not owed.
+  stage_->on(EventType::Activate, [this](Event&) {
+    owed_ = FRAME / 2;
+    lastTurn_ = -1;
+  });
   // Pictures no longer on the stage keep no texture once memory is reclaimed.
   Memory::onReclaim(this, [this] {
     if (renderer_) renderer_->keepOnlyTexturesOf(*stage_);
@@ -163,16 +171,27 @@ App::~App() {
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool App::frame(double dt) {
-  FrameClock::main().advance(dt);
+void App::tick() {
+  FrameClock::main().advance(FRAME);
   stage_->enterFrame();
+}
+
+bool App::render() {
   if (!renderer_) return false;
   if (redrawEveryFrame) renderer_->invalidate();
   // A frame that changes nothing on screen is neither drawn nor shown.
-  bool drawn = renderer_->renderFrame(*stage_);
+  return renderer_->renderFrame(*stage_);
+}
+
+bool App::draw() {
+  bool drawn = render();
   if (drawn && window_) renderer_->present();
-  ++frames_;
   return drawn;
+}
+
+bool App::frame() {
+  tick();
+  return draw();
 }
 
 BitmapPtr App::screenshot() {
@@ -197,10 +216,15 @@ BitmapPtr App::screenshot() {
 
 void App::pressBack() { pressKey(KEY_BACK); }
 
-void App::pressKey(int code, bool shift) {
+bool App::keyDown(int code, bool shift) {
   bool prevented = stage_->keyDown(code, shift);
-  stage_->keyUp(code, shift);
   if (code == KEY_BACK && !prevented) quit();
+  return prevented;
+}
+
+void App::pressKey(int code, bool shift) {
+  keyDown(code, shift);
+  stage_->keyUp(code, shift);
 }
 
 // A controller's button is a key, down and up as a keyboard's would be.
@@ -306,12 +330,10 @@ void App::handleEvent(const SDL_Event& e) {
       int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
       if (code == SDLK_KP_ENTER) code = KEY_ENTER;
       bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      if (e.type == SDL_KEYUP) {
+      if (e.type == SDL_KEYUP)
         stage_->keyUp(code, shift);
-      } else if (!e.key.repeat) {
-        bool prevented = stage_->keyDown(code, shift);
-        if (back && !prevented) quit();
-      }
+      else if (!e.key.repeat)
+        keyDown(code, shift);
       break;
     }
     default:
@@ -319,29 +341,90 @@ void App::handleEvent(const SDL_Event& e) {
   }
 }
 
-void App::runWindowed() {
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  while (!quitRequested()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
-    if (quitRequested()) break;
-    for (auto& task : loopTasks_) task(stage_->active());
-    Uint64 now = SDL_GetPerformanceCounter();
-    // A stall (a dragged window, a debugger) does not fast-forward the game.
-    double dt = std::min(double(now - last) / freq, 0.1);
-    last = now;
-    if (!stage_->active()) {
-      SDL_Delay(50);
-      continue;
-    }
-    bool shown = frame(dt);
-    // Without a presented frame nothing waits for the display: sleep out the
-    // rest of the frame, waking for input.
-    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    if (!shown && spent < FRAME) {
-      int ms = static_cast<int>((FRAME - spent) * 1000);
-      if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+void App::setDisplayTiming(std::unique_ptr<DisplayTiming> timing) {
+  timing_ = std::move(timing);
+  paced_ = timing_ != nullptr;
+  lastTurn_ = -1;
+}
+
+DisplayTiming& App::timing() {
+  if (!timing_) timing_ = DisplayTiming::real();
+  return *timing_;
+}
+
+bool App::takeEvents() {
+  if (!sdlVideo_) return false;
+  bool any = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    handleEvent(e);
+    any = true;
+  }
+  return any;
+}
+
+int App::turn(int most) {
+  DisplayTiming& clock = timing();
+  double now = clock.now();
+  // A stall (a dragged window, a debugger) runs a few ticks, never a fast-forward.
+  if (lastTurn_ >= 0) owed_ += std::clamp(now - lastTurn_, 0.0, creditMost_);
+  lastTurn_ = now;
+  creditMost_ = MAX_STALL;
+  // In the background the game stands still; back, it starts afresh.
+  if (!stage_->active()) owed_ = FRAME / 2;
+  int due = stage_->active() ? std::min(most, static_cast<int>((owed_ + SLACK) / FRAME)) : 0;
+  int ran = 0;
+  auto runTick = [&] {
+    tick();
+    owed_ -= FRAME;
+    ++ran;
+  };
+  // Input that came while these ticks fell due goes before the last of them.
+  while (ran + 1 < due && !quitRequested()) runTick();
+  if (takeEvents()) busy_ = true;
+  for (auto& task : loopTasks_) task(stage_->active());
+  if (ran < due && stage_->active() && !quitRequested()) runTick();
+  if (quitRequested()) return ran;
+  // A turn that ran no tick draws nothing: the picture is the last tick's.
+  if (ran > 0) {
+    bool drawn = render();
+    // The display's refresh paces a drawn frame (a simulated one headless too).
+    if (drawn) clock.present(*renderer_);
+    busy_ = drawn || stage_->nextFrameRequested();
+  }
+  // What the next turn may credit: the wait planned, this turn's own work
+  // (a slow frame: up to MAX_STALL of it), and a stall of MAX_STALL more.
+  double wait = untilNextTurn();
+  creditMost_ = std::max(wait, 0.0) + std::min(clock.now() - now, MAX_STALL) + MAX_STALL;
+  if (wait > 0) clock.waitForInput(wait);
+  return ran;
+}
+
+double App::untilNextTurn() {
+  if (!stage_->active()) return REST_MOST;  // the loop's tasks keep their time
+  double owed = owed_ + (lastTurn_ < 0 ? 0 : std::max(0.0, timing_->now() - lastTurn_));
+  double nextTick = FRAME - owed;
+  if (nextTick <= SLACK) return 0;
+  if (busy_) return nextTick;
+  // At rest: until the tick that brings the next timer or tween. The ticks
+  // in between still run, all at once when the loop wakes: the game keeps
+  // real time and every tick, it only draws and wakes less.
+  FrameClock& game = FrameClock::main();
+  double ticks = std::max(1.0, std::ceil((game.nextChange() - game.now()) / FRAME - 1e-9));
+  return std::min(REST_MOST, ticks * FRAME - owed);
+}
+
+void App::runTicks(int n) {
+  for (int done = 0; done < n && !quitRequested();) {
+    if (paced_ && stage_->active()) {
+      done += turn(n - done);
+    } else {
+      frame();
+      ++done;
     }
   }
+}
+
+void App::runWindowed() {
+  while (!quitRequested()) turn();
 }

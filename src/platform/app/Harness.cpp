@@ -7,10 +7,12 @@
 #include "platform/files/RegularFile.h"
 
 void Harness::frames(int n) {
-  for (int k = 0; k < n && !app_.quitRequested(); ++k) {
-    app_.frame(App::FRAME);
-    if (frameBudget_ && --*frameBudget_ <= 0) app_.quit();
-  }
+  if (!frameBudget_) return app_.runTicks(n);
+  // --frames bounds a script too: it stops at whichever ends first.
+  int run = std::min(n, std::max(*frameBudget_, 0));
+  app_.runTicks(run);
+  *frameBudget_ -= run;
+  if (*frameBudget_ <= 0) app_.quit();
 }
 
 void Harness::stopAfter(int n) {

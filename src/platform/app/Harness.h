@@ -30,6 +30,8 @@ class Harness {
   // time that is not a number or not above 0 is none, a longer one MAX_FRAMES.
   static int framesIn(double seconds);
 
+  // n ticks of 1/60 s (through the windowed loop's pacing when the app has
+  // a display timing), stopping early when the app quits.
   void frames(int n);
   void wait(double seconds);  // framesIn(seconds) frames
   // Quits the application once n frames in all have run from now (a

@@ -85,6 +85,11 @@ Plays Ondrix, the tile-merging puzzle.
                       with --sandbox, the bot plays the board while you watch
   --report DIR        the playtest also writes a CSV of every game and charts into DIR
   --jobs N            the playtest's worker processes (default: one per core)
+  --record FILE       writes the session as a QA script that replays it headless (see README)
+  --display-hz HZ     paces the game by a simulated display of HZ refreshes a second
+                      (1 to 1000): headless or with --script at once, else in real time
+  --display-jitter F  makes each of its refresh periods up to F of itself longer or shorter
+                      (0 to 0.5, drawn from --seed)
   --help              shows this help
 
 Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
@@ -162,6 +167,19 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          return true;
        }},
       {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
+      {"--record", [&](const std::string& v) { return readPath(v, o.record); }},
+      {"--display-hz",
+       [&](const std::string& v) {
+         double hz = 0;
+         if (!readPlainNumber(v, hz) || !(hz >= 1 && hz <= 1000)) return false;
+         o.displayHz = hz;
+         return true;
+       }},
+      {"--display-jitter",
+       [&](const std::string& v) {
+         return readPlainNumber(v, o.displayJitter) && o.displayJitter >= 0 &&
+                o.displayJitter <= 0.5;
+       }},
       {"--ads",
        [&](const std::string& v) {
          o.ads = v;
@@ -218,6 +236,10 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   }
   if (o.sandbox && o.bot == "all") {
     error = "--sandbox plays one bot: random, greedy or lookahead";
+    return false;
+  }
+  if (o.displayJitter > 0 && !o.displayHz) {
+    error = "--display-jitter needs --display-hz";
     return false;
   }
   return true;

@@ -19,11 +19,14 @@ struct Options {
   std::string gallery, galleryUi, tileContrast;
   double galleryScale = 1;
   std::optional<int> sandbox;
-  bool skins = false;        // opens the skin shop by itself
-  std::string analyticsLog;  // where analytics events are appended; empty: recorded nowhere
-  std::string ads = "none";  // the ad service: "none" or "simulated"
-  std::optional<int> level;  // the game screen for this level row, without the tutorial
-  bool tutorial = false;     // the guided first game
+  bool skins = false;               // opens the skin shop by itself
+  std::string analyticsLog;         // where analytics events are appended; empty: recorded nowhere
+  std::string ads = "none";         // the ad service: "none" or "simulated"
+  std::optional<int> level;         // the game screen for this level row, without the tutorial
+  bool tutorial = false;            // the guided first game
+  std::optional<double> displayHz;  // a simulated display's refresh rate, for QA and tests
+  double displayJitter = 0;         // its periods off by up to this share of themselves
+  std::string record;               // where the session is recorded as a QA script
   // The playtest: bots play the level rows asked for ("12", "0-30", "all").
   std::optional<std::string> playtest;
   std::optional<int> games;  // a row, for each bot

@@ -1,6 +1,7 @@
 #include "platform/app/Script.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -55,11 +56,13 @@ constexpr double MAX_NOTCHES = 1000;
 
 bool toNumber(const std::string& s, double& out) { return readPlainNumber(s, out); }
 
-// "2026-03-07T10:00:00Z" (UTC) as milliseconds since 1970: exactly that
-// shape, plain digits, a date that exists (years 0001 to 9999).
+// "2026-03-07T10:00:00Z" or "2026-03-07T10:00:00.250Z" (UTC) as
+// milliseconds since 1970: exactly that shape, plain digits, a date that
+// exists (years 0001 to 9999).
 bool toMoment(const std::string& s, int64_t& ms) {
-  static const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
-  if (s.size() != shape.size()) return false;
+  bool exact = s.size() == 24 && s[19] == '.';
+  if (s.size() != 20 && !exact) return false;
+  const std::string shape = exact ? "dddd-dd-ddTdd:dd:dd.dddZ" : "dddd-dd-ddTdd:dd:ddZ";
   for (size_t k = 0; k < s.size(); ++k) {
     bool digit = s[k] >= '0' && s[k] <= '9';
     if (shape[k] == 'd' ? !digit : s[k] != shape[k]) return false;
@@ -72,17 +75,105 @@ bool toMoment(const std::string& s, int64_t& ms) {
   d.hour = field(11, 2);
   d.minute = field(14, 2);
   d.second = field(17, 2);
+  if (exact) d.millisecond = field(20, 3);
   return Calendar::momentOf(d, ms);
 }
 
+const std::map<std::string, int>& keyNames() {
+  static const std::map<std::string, int> keys = {
+      {"back", KEY_BACK}, {"left", KEY_LEFT},   {"right", KEY_RIGHT}, {"up", KEY_UP},
+      {"down", KEY_DOWN}, {"enter", KEY_ENTER}, {"space", KEY_SPACE}, {"tab", KEY_TAB}};
+  return keys;
+}
+
+// A key as a script names it: a name of keyNames() or SDL's key code.
+bool toKey(const std::string& word, int& code) {
+  if (auto it = keyNames().find(word); it != keyNames().end()) {
+    code = it->second;
+    return true;
+  }
+  if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != word.npos)
+    return false;
+  long long n = std::atoll(word.c_str());
+  if (n > INT32_MAX) return false;
+  code = static_cast<int>(n);
+  return true;
+}
+
+// The settings of a run a recording starts with: "start size WxH seed N
+// clock MOMENT", each pair optional.
+bool readStartWords(const std::vector<std::string>& w, Script::Start& start) {
+  if (w.size() % 2 == 0) return false;
+  for (size_t k = 1; k + 1 < w.size(); k += 2) {
+    const std::string &key = w[k], &value = w[k + 1];
+    int width = 0, height = 0;
+    char extra = 0;
+    int64_t moment = 0;
+    if (key == "size" && std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
+        width >= 64 && height >= 64 && width <= 8192 && height <= 8192) {
+      start.width = width, start.height = height;
+    } else if (key == "seed" && !value.empty() && value.size() <= 19 &&
+               value.find_first_not_of("0123456789") == value.npos) {
+      start.seed = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (key == "clock" && toMoment(value, moment)) {
+      start.clockMs = moment;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string START_FORM = "start [size WxH] [seed N] [clock YYYY-MM-DDTHH:MM:SS.mmmZ]";
+
 }  // namespace
 
-int Script::run(Harness& h, const std::string& path, std::string& failure) {
-  std::string text, error;
-  if (!RegularFile::read(path, MAX_BYTES, text, error)) {
-    failure = excerpt(path, PATH_EXCERPT) + ":0: a readable script, found that it " + error;
-    return 1;
+std::string Script::keyWord(int code) {
+  for (const auto& [name, key] : keyNames())
+    if (key == code) return name;
+  return std::to_string(code);
+}
+
+std::string Script::momentText(int64_t ms) {
+  CalendarDate d = Calendar::dateOf(ms);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                static_cast<long long>(d.year), d.month, d.day, d.hour, d.minute, d.second,
+                d.millisecond);
+  return text;
+}
+
+bool Script::read(const std::string& path, std::string& text, std::string& failure) {
+  std::string error;
+  if (RegularFile::read(path, MAX_BYTES, text, error)) return true;
+  failure = excerpt(path, PATH_EXCERPT) + ":0: a readable script, found that it " + error;
+  return false;
+}
+
+bool Script::readStart(const std::string& text, const std::string& label, Start& start,
+                       std::string& failure) {
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    std::vector<std::string> w;
+    std::string error;
+    if (!splitWords(line, w, error) || w.empty()) continue;
+    if (w[0] != "start") return true;
+    if (!readStartWords(w, start)) {
+      failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) + ": " + START_FORM +
+                ", found '" + excerpt(line) + "'";
+      return false;
+    }
   }
+  return true;
+}
+
+int Script::run(Harness& h, const std::string& path, std::string& failure) {
+  std::string text;
+  if (!read(path, text, failure)) return 1;
   return runText(h, text, path, failure);
 }
 
@@ -104,6 +195,8 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
+  bool started = false;    // a command other than start has run
+  bool recording = false;  // the script opens with start: a recorded session
   auto fail = [&](const std::string& what) {
     failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) + ": " + what;
     return 1;
@@ -120,6 +213,9 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     if (!splitWords(line, w, error)) return fail(error);
     if (w.empty()) continue;
     const std::string& cmd = w[0];
+    // The last line of a recording cut off (the program killed while it
+    // wrote) ends without a line break: it is not run.
+    if (recording && in.eof() && !text.empty() && text.back() != '\n') break;
 
     auto numbers = [&](size_t count, std::vector<double>& out) {
       if (w.size() != count + 1) return false;
@@ -134,6 +230,15 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
     static const std::string place = " (plain decimals within 100000 of 0)";
     std::vector<double> n;
 
+    if (cmd == "start") {
+      // The run's settings, taken before the game starts (readStart).
+      Start start;
+      if (started) return fail("start before any other command, found it after one");
+      if (!readStartWords(w, start)) return fail(START_FORM + ", " + found());
+      recording = true;
+      continue;
+    }
+    started = true;
     if (cmd == "wait") {
       if (!numbers(1, n) || !isTime(n[0])) return fail("wait " + seconds + ", " + found());
       h.wait(n[0]);
@@ -185,6 +290,33 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
                     isPlace(n[3]) && isTime(n[4]);
       if (!placed) return fail("drag X1 Y1 X2 Y2" + place + " " + seconds + ", " + found());
       h.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+    } else if (cmd == "pointer") {
+      // Pointer input in stage pixels, as a recording has it.
+      bool point = w.size() == 4 && (w[1] == "down" || w[1] == "move" || w[1] == "up");
+      bool wheel = w.size() == 6 && w[1] == "wheel";
+      n.assign(w.size() - 2, 0);
+      for (size_t k = 2; k < w.size() && (point || wheel); ++k)
+        if (!toNumber(w[k], n[k - 2]) || !isPlace(n[k - 2])) point = wheel = false;
+      if (!point && !wheel)
+        return fail("pointer down|move|up X Y or pointer wheel X Y DX DY" + place + ", " + found());
+      Stage& stage = h.stage();
+      if (wheel)
+        stage.wheel(n[0], n[1], n[2], n[3]);
+      else if (w[1] == "down")
+        stage.pointerDown(n[0], n[1]);
+      else if (w[1] == "move")
+        stage.pointerMove(n[0], n[1]);
+      else
+        stage.pointerUp(n[0], n[1]);
+    } else if (cmd == "keydown" || cmd == "keyup") {
+      int code = 0;
+      bool shift = w.size() == 3 && w[2] == "shift";
+      if ((w.size() != 2 && !shift) || !toKey(w[1], code))
+        return fail(cmd + " back|left|right|up|down|enter|space|tab|CODE [shift], " + found());
+      if (cmd == "keydown")
+        h.app().keyDown(code, shift);
+      else
+        h.stage().keyUp(code, shift);
     } else if (cmd == "wheel") {
       bool turned = numbers(4, n) && isPlace(n[0]) && isPlace(n[1]) &&
                     std::fabs(n[2]) <= MAX_NOTCHES && std::fabs(n[3]) <= MAX_NOTCHES;
@@ -194,14 +326,13 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       if (w.size() != 2 || w[1].empty()) return fail("tapnode NAME, " + found());
       if (!h.tapNode(w[1])) return fail("a visible node named " + excerpt(w[1]) + ", found none");
     } else if (cmd == "key") {
-      static const std::map<std::string, int> keys = {
-          {"left", KEY_LEFT},   {"right", KEY_RIGHT}, {"up", KEY_UP},   {"down", KEY_DOWN},
-          {"enter", KEY_ENTER}, {"space", KEY_SPACE}, {"tab", KEY_TAB}, {"shift+tab", KEY_TAB}};
-      auto it = w.size() == 2 ? keys.find(w[1]) : keys.end();
-      if (w.size() == 2 && w[1] == "back") {
+      std::string name = w.size() == 2 ? w[1] : "";
+      bool shift = name == "shift+tab";
+      auto it = keyNames().find(shift ? "tab" : name);
+      if (name == "back") {
         h.back();
-      } else if (it != keys.end()) {
-        h.key(it->second, w[1].rfind("shift+", 0) == 0);
+      } else if (it != keyNames().end()) {
+        h.key(it->second, shift);
       } else {
         return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
       }

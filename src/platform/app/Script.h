@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,18 @@
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
-// Coordinates are reference points. Numbers are plain decimals; a time is
-// at most a simulated day. A byte-order mark before the first line is
-// skipped. Returns 0 when every line passed (or quit was reached), 1 at the
-// first failing line, with failure set to "FILE:LINE: what was expected,
-// what was found" (quoting at most 80 characters of the line).
+// and, as a recorded session has them (in stage pixels, one input each):
+//   pointer down|move|up X Y | pointer wheel X Y DX DY
+//   keydown KEY [shift] | keyup KEY [shift]   (KEY: back, left, ..., tab or SDL's key code)
+//   start [size WxH] [seed N] [clock MOMENT]   (before any other command; see readStart)
+// Coordinates are reference points unless said otherwise. Numbers are
+// plain decimals; a time is at most a simulated day. A byte-order mark
+// before the first line is skipped. Returns 0 when every line passed (or
+// quit was reached), 1 at the first failing line, with failure set to
+// "FILE:LINE: what was expected, what was found" (quoting at most 80
+// characters of the line). In a script that opens with start (a
+// recording) a last line without a line break, cut off as the program
+// was killed, is not run.
 class Script {
  public:
   // A script is a regular file of at most this size.
@@ -26,6 +35,24 @@ class Script {
   static int run(Harness& h, const std::string& path, std::string& failure);
   static int runText(Harness& h, const std::string& text, const std::string& label,
                      std::string& failure);
+  // Reads a script file (a regular file of at most MAX_BYTES).
+  static bool read(const std::string& path, std::string& text, std::string& failure);
+
+  // What a recording's start lines ask of the run, applied before the
+  // game starts: the device's size, the random seed, the calendar time.
+  struct Start {
+    std::optional<int> width, height;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> clockMs;
+  };
+  // The start lines that open text (none: nothing asked); false with
+  // failure set when one is malformed.
+  static bool readStart(const std::string& text, const std::string& label, Start& start,
+                        std::string& failure);
+  // How a script names a key code ("back", "left", or the number), and a
+  // moment of the calendar ("2026-03-07T10:00:00.250Z").
+  static std::string keyWord(int code);
+  static std::string momentText(int64_t ms);
 
   // A command the program adds (its test fixtures): it gets the words after
   // its name and returns false with what was expected in error.

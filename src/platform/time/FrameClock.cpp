@@ -53,6 +53,12 @@ bool FrameClock::runNextCallDueBy(double t) {
   return true;
 }
 
+double FrameClock::nextChange() const {
+  double nextCall = calls_.empty() ? std::numeric_limits<double>::infinity() : calls_.front().due;
+  if (this != &main()) return nextCall;
+  return std::min(nextCall, Tweens::nextChange(now_));
+}
+
 void FrameClock::advance(double seconds) { advanceTo(now_ + std::max(seconds, 0.0)); }
 
 bool FrameClock::runNextCall() {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-// The one clock of the game. The windowed program advances it by the real
-// elapsed time, headless runs and tests by fixed steps; within one advance,
-// delayed calls and tween steps happen at their exact times, in time order,
-// so results do not depend on the frame rate. Only the game's clock (main)
-// drives the tweens; a clock of one's own runs its delayed calls alone.
+// The one clock of the game, advanced in ticks of 1/60 s in a window as
+// headless (the windowed loop runs as many as real time owes); within one
+// advance, delayed calls and tween steps happen at their exact times, in
+// time order. Only the game's clock (main) drives the tweens; a clock of
+// one's own runs its delayed calls alone.
 class FrameClock {
  public:
   using CallId = uint64_t;
@@ -33,6 +33,9 @@ class FrameClock {
   void cancelOwnedBy(const void* owner);
   bool hasCallsOwnedBy(const void* owner) const;
   int pendingCalls() const { return static_cast<int>(calls_.size()); }
+  // The time of the next change the clock will make: the next delayed call
+  // or tween start, now while a tween runs; infinity when nothing waits.
+  double nextChange() const;
 
   // Drops every call and tween and sets time to 0 (tests, a new run).
   void reset();

@@ -7,6 +7,7 @@
 namespace {
 std::optional<int64_t> fixedMs;
 int64_t shiftMs = 0;  // added to the system clock
+std::function<int64_t(int64_t)> observer;
 }  // namespace
 
 int64_t WallClock::saturatingAdd(int64_t a, int64_t b) {
@@ -23,13 +24,19 @@ int64_t WallClock::msFromSystem(int64_t seconds, int64_t nanoseconds) {
   return saturatingAdd(ms, nanoseconds / 1000000);
 }
 
-int64_t WallClock::nowMs() {
+namespace {
+int64_t reading() {
   if (fixedMs) return *fixedMs;
   // Not std::chrono::system_clock: its nanoseconds in 64 bits wrap in 2262.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return saturatingAdd(msFromSystem(now.tv_sec, now.tv_nsec), shiftMs);
+  return WallClock::saturatingAdd(WallClock::msFromSystem(now.tv_sec, now.tv_nsec), shiftMs);
 }
+}  // namespace
+
+int64_t WallClock::nowMs() { return observer ? observer(reading()) : reading(); }
+
+void WallClock::setObserver(std::function<int64_t(int64_t)> o) { observer = std::move(o); }
 
 void WallClock::set(std::optional<int64_t> ms) {
   fixedMs = ms;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The calendar time, for the few things that need it (the daily gift, the
@@ -24,4 +25,8 @@ class WallClock {
   static int64_t msFromSystem(int64_t seconds, int64_t nanoseconds);
   // a + b, stopping at the ends of the 64-bit range.
   static int64_t saturatingAdd(int64_t a, int64_t b);
+  // Sees every reading and gives what the reader gets (a session recorder
+  // writes each down and holds one moment through a step of the game);
+  // none: readings are as they are.
+  static void setObserver(std::function<int64_t(int64_t)> observer);
 };

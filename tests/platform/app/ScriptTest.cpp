@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "mavik/text/MvkText.h"
 #include "platform/app/Options.h"
@@ -426,6 +427,23 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   ASSERT_TRUE(Options::parse({"--scale", "2.25", "--frames", "5184000"}, scaled, error)) << error;
   EXPECT_EQ(scaled.galleryScale, 2.25);
   EXPECT_EQ(*scaled.frames, 5184000);
+  Options display;
+  ASSERT_TRUE(Options::parse(
+      {"--display-hz", "144", "--display-jitter", "0.2", "--record", "r.txt"}, display, error))
+      << error;
+  EXPECT_EQ(display.displayHz, 144);
+  EXPECT_EQ(display.displayJitter, 0.2);
+  EXPECT_EQ(display.record, "r.txt");
+  for (auto c : {Case{{"--display-hz", "0"}, "bad value '0' for --display-hz"},
+                 Case{{"--display-hz", "1001"}, "bad value '1001' for --display-hz"},
+                 Case{{"--display-hz", "60", "--display-jitter", "0.6"},
+                      "bad value '0.6' for --display-jitter"},
+                 Case{{"--display-jitter", "0.1"}, "--display-jitter needs --display-hz"},
+                 Case{{"--record", ""}, "bad value '' for --record"}}) {
+    Options bad;
+    EXPECT_FALSE(Options::parse(c.args, bad, error));
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
@@ -581,6 +599,18 @@ TEST(Program, FramesBoundAScriptAndPathsArePrintedPrintable) {
   EXPECT_NE(out.find("\\x1b]0;owned\\x07.png"), std::string::npos) << out;
 }
 
+TEST(Program, ARecordingThatCanNotBeWrittenOrAMalformedStartStopsTheStart) {
+  std::string out, dir = std::string(ONDRIX_TEST_TMP) + "/program";
+  EXPECT_EQ(runProgramFor("", "--headless --frames 1 --record " + dir, out), 3);
+  EXPECT_EQ(out.rfind("ondrix: cannot record into " + dir + ": ", 0), 0) << out;
+  std::string script = dir + "/bad-start.txt";
+  std::ofstream(script) << "start size 480x800 seed many\nframes 1\n";
+  EXPECT_EQ(runProgramFor("", "--headless --script " + script, out), 1);
+  EXPECT_EQ(out, script +
+                     ":1: start [size WxH] [seed N] [clock YYYY-MM-DDTHH:MM:SS.mmmZ], found "
+                     "'start size 480x800 seed many'\n");
+}
+
 TEST(Program, TooLargeASheetSaysSo) {
   std::string out, sheet = std::string(ONDRIX_TEST_TMP) + "/program/big-sheet.png";
   EXPECT_EQ(runProgramFor("", "--gallery " + sheet + " --scale 6", out), 3);
@@ -629,4 +659,119 @@ TEST(Script, PadButtonsReachTheStageAsTheControllersKeys) {
   for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_BACK})
     expected.insert(expected.end(), {{key, true}, {key, false}});
   EXPECT_EQ(keys, expected);
+}
+
+// The forms a recorded session is written in: one input each, in stage pixels.
+TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
+  ScriptScene s;
+  std::vector<std::string> heard;
+  for (auto [type, what] : {std::pair{EventType::Press, "press"},
+                            {EventType::Move, "move"},
+                            {EventType::Release, "release"},
+                            {EventType::Wheel, "wheel"},
+                            {EventType::KeyDown, "down"},
+                            {EventType::KeyUp, "up"}})
+    s.stage().on(type, [&heard, what](Event& e) {
+      std::ostringstream line;
+      line << what << " " << e.stageX << "," << e.stageY << " " << e.wheelY << " " << e.keyCode
+           << (e.shiftKey ? " shift" : "");
+      heard.push_back(line.str());
+    });
+  std::string failure;
+  ASSERT_EQ(s.run("pointer move 150.5 225\npointer down 150.5 225\npointer up 151 226\n"
+                  "pointer wheel 10 20 0 -1.5\nkeydown tab shift\nkeyup tab shift\n"
+                  "keydown 1073741882\nkeyup 1073741882\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(heard, (std::vector<std::string>{"move 150.5,225 0 0", "press 150.5,225 0 0",
+                                             "release 151,226 0 0", "wheel 10,20 -1.5 0",
+                                             "down 0,0 0 9 shift", "up 0,0 0 9 shift",
+                                             "down 0,0 0 1073741882", "up 0,0 0 1073741882"}));
+  EXPECT_EQ(s.clicks, 1) << "the button got the press and the release";
+  EXPECT_EQ(s.app->quitRequested(), false);
+  // The back key nobody holds back ends the program, as a key in a window does.
+  ASSERT_EQ(s.run("keydown back\nkeyup back\nframes 5\n", failure), 0) << failure;
+  EXPECT_TRUE(s.app->quitRequested());
+
+  struct Case {
+    std::string text, failure;
+  };
+  const std::string pointer =
+      "pointer down|move|up X Y or pointer wheel X Y DX DY (plain decimals within 100000 of 0)";
+  const std::string key = "back|left|right|up|down|enter|space|tab|CODE [shift]";
+  for (auto c : {Case{"pointer down 1\n", pointer + ", found 'pointer down 1'"},
+                 Case{"pointer jump 1 2\n", pointer + ", found 'pointer jump 1 2'"},
+                 Case{"pointer move 1 200001\n", pointer + ", found 'pointer move 1 200001'"},
+                 Case{"pointer wheel 1 2 3\n", pointer + ", found 'pointer wheel 1 2 3'"},
+                 Case{"keydown escape\n", "keydown " + key + ", found 'keydown escape'"},
+                 Case{"keyup 99999999999\n", "keyup " + key + ", found 'keyup 99999999999'"},
+                 Case{"keydown tab ctrl\n", "keydown " + key + ", found 'keydown tab ctrl'"}}) {
+    ScriptScene bad;
+    EXPECT_EQ(bad.run(c.text, failure), 1) << c.text;
+    EXPECT_EQ(failure, "t.txt:1: " + c.failure);
+  }
+}
+
+TEST(Script, ARecordingsStartIsReadBeforeTheGameAndOnlyAtTheTop) {
+  std::string failure;
+  Script::Start start;
+  ASSERT_TRUE(
+      Script::readStart("# a heading\n\nstart size 540x960 seed 12 clock "
+                        "2026-03-07T10:00:00.250Z\nframes 1\nstart seed 13\n",
+                        "r.txt", start, failure))
+      << failure;
+  EXPECT_EQ(start.width, 540);
+  EXPECT_EQ(start.height, 960);
+  EXPECT_EQ(start.seed, 12u) << "a start past the first command is no start";
+  EXPECT_EQ(start.clockMs, 1772877600250);
+  Script::Start none;
+  ASSERT_TRUE(Script::readStart("frames 1\n", "r.txt", none, failure));
+  EXPECT_FALSE(none.width || none.seed || none.clockMs);
+  for (const char* bad : {"start size 10x10\n", "start seed\n", "start clock 2026-03-07\n",
+                          "start colour red\n", "start seed -4\n"}) {
+    Script::Start s;
+    EXPECT_FALSE(Script::readStart(bad, "r.txt", s, failure)) << bad;
+    EXPECT_EQ(failure.rfind("r.txt:1: start [size WxH] [seed N] [clock ", 0), 0) << failure;
+  }
+  // Running, the start is passed over at the top and refused below.
+  ScriptScene s;
+  EXPECT_EQ(s.run("start seed 3\nstart size 480x800\nframes 1\n", failure), 0) << failure;
+  EXPECT_EQ(s.run("frames 1\nstart seed 3\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:2: start before any other command, found it after one");
+}
+
+TEST(Script, ARecordingsLastLineCutOffIsNotRunAPlainScriptsIs) {
+  struct Case {
+    std::string text;
+    int frames;
+  };
+  for (auto c : {Case{"start seed 1\nframes 2\nframes 3", 2},  // killed while writing "frames 30"
+                 Case{"start seed 1\nframes 2\nframes 3\n", 5},
+                 Case{"frames 2\nframes 3", 5},  // a script written by hand
+                 Case{"start seed 1\npointer do", 0}}) {
+    ScriptScene s;
+    int frames = 0;
+    s.stage().on(EventType::EnterFrame, [&](Event&) { ++frames; });
+    std::string failure;
+    EXPECT_EQ(s.run(c.text, failure), 0) << failure;
+    EXPECT_EQ(frames, c.frames) << c.text;
+  }
+}
+
+TEST(Script, TheClockTakesMillisecondsAndMomentsReadBack) {
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("clock 2026-03-07T10:00:00.007Z\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), 1772877600007);
+  for (int64_t ms : {int64_t(1772877600007), int64_t(0), int64_t(951782400999), int64_t(-1)}) {
+    std::string moment = Script::momentText(ms);
+    ASSERT_EQ(s.run("clock " + moment + "\n", failure), 0) << moment << ": " << failure;
+    EXPECT_EQ(WallClock::nowMs(), ms) << moment;
+  }
+  EXPECT_EQ(Script::momentText(1772877600007), "2026-03-07T10:00:00.007Z");
+  for (const char* bad : {"clock 2026-03-07T10:00:00.07Z", "clock 2026-03-07T10:00:00.0070Z",
+                          "clock 2026-03-07T10:00:00,007Z", "clock 2026-03-07T10:00:0a.007Z"})
+    EXPECT_EQ(s.run(bad, failure), 1) << bad;
+  WallClock::set(std::nullopt);
 }
