@@ -294,13 +294,17 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       // Pointer input in stage pixels, as a recording has it.
       bool point = w.size() == 4 && (w[1] == "down" || w[1] == "move" || w[1] == "up");
       bool wheel = w.size() == 6 && w[1] == "wheel";
+      bool cancel = w.size() == 2 && w[1] == "cancel";
       n.assign(w.size() - 2, 0);
       for (size_t k = 2; k < w.size() && (point || wheel); ++k)
         if (!toNumber(w[k], n[k - 2]) || !isPlace(n[k - 2])) point = wheel = false;
-      if (!point && !wheel)
-        return fail("pointer down|move|up X Y or pointer wheel X Y DX DY" + place + ", " + found());
+      if (!point && !wheel && !cancel)
+        return fail("pointer down|move|up X Y, pointer wheel X Y DX DY" + place +
+                    " or pointer cancel, " + found());
       Stage& stage = h.stage();
-      if (wheel)
+      if (cancel)
+        stage.pointerCancel();
+      else if (wheel)
         stage.wheel(n[0], n[1], n[2], n[3]);
       else if (w[1] == "down")
         stage.pointerDown(n[0], n[1]);

@@ -17,7 +17,7 @@
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
 // and, as a recorded session has them (in stage pixels, one input each):
-//   pointer down|move|up X Y | pointer wheel X Y DX DY
+//   pointer down|move|up X Y | pointer wheel X Y DX DY | pointer cancel
 //   keydown KEY [shift] | keyup KEY [shift]   (KEY: back, left, ..., tab or SDL's key code)
 //   start [size WxH] [seed N] [clock MOMENT]   (before any other command; see readStart)
 // Coordinates are reference points unless said otherwise. Numbers are

@@ -65,6 +65,7 @@ void Stage::pointerUp(double px, double py) {
 
 void Stage::pointerCancel() {
   if (!pointerDown_) return;
+  tap(EventType::Cancel);
   pointerDown_ = false;
   pressed_.reset();
   // Further from every point of the stage than its own size: a tap that

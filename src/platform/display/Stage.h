@@ -67,7 +67,8 @@ class Stage : public Node {
   std::string typeName() const override { return "Stage"; }
 
   // Hears every input the stage is given, as it is given: a press, move or
-  // release (Press, Move, Release with stageX, stageY), a wheel turn, a key
+  // release (Press, Move, Release with stageX, stageY), a press the system
+  // took back (Cancel), a wheel turn, a key
   // down or up, a new size (Resize, once the device has it), a trip to the
   // background and back (Deactivate, Activate), each before its listeners;
   // and each frame (EnterFrame) once its listeners ran. A session recorder

@@ -689,6 +689,15 @@ TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
                                              "down 0,0 0 9 shift", "up 0,0 0 9 shift",
                                              "down 0,0 0 1073741882", "up 0,0 0 1073741882"}));
   EXPECT_EQ(s.clicks, 1) << "the button got the press and the release";
+  // A press the system took back ends as a release far outside, with no
+  // click; with nothing pressed a cancel is nothing.
+  heard.clear();
+  ASSERT_EQ(s.run("pointer down 150.5 225\npointer cancel\npointer cancel\n", failure), 0)
+      << failure;
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], "press 150.5,225 0 0");
+  EXPECT_EQ(heard[1].rfind("release -", 0), 0u) << heard[1];
+  EXPECT_EQ(s.clicks, 1);
   EXPECT_EQ(s.app->quitRequested(), false);
   // The back key nobody holds back ends the program, as a key in a window does.
   ASSERT_EQ(s.run("keydown back\nkeyup back\nframes 5\n", failure), 0) << failure;
@@ -698,12 +707,14 @@ TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
     std::string text, failure;
   };
   const std::string pointer =
-      "pointer down|move|up X Y or pointer wheel X Y DX DY (plain decimals within 100000 of 0)";
+      "pointer down|move|up X Y, pointer wheel X Y DX DY (plain decimals within 100000 of 0) or "
+      "pointer cancel";
   const std::string key = "back|left|right|up|down|enter|space|tab|CODE [shift]";
   for (auto c : {Case{"pointer down 1\n", pointer + ", found 'pointer down 1'"},
                  Case{"pointer jump 1 2\n", pointer + ", found 'pointer jump 1 2'"},
                  Case{"pointer move 1 200001\n", pointer + ", found 'pointer move 1 200001'"},
                  Case{"pointer wheel 1 2 3\n", pointer + ", found 'pointer wheel 1 2 3'"},
+                 Case{"pointer cancel 1\n", pointer + ", found 'pointer cancel 1'"},
                  Case{"keydown escape\n", "keydown " + key + ", found 'keydown escape'"},
                  Case{"keyup 99999999999\n", "keyup " + key + ", found 'keyup 99999999999'"},
                  Case{"keydown tab ctrl\n", "keydown " + key + ", found 'keydown tab ctrl'"}}) {
