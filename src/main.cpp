@@ -234,6 +234,9 @@ int run(const Options& options, EntryGuard& guard) {
   guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
+  // A size asked for (--size, or a recorded session's) is kept; else a
+  // portrait screen is filled.
+  config.fillPortraitScreen = !options.sizeGiven && !start.width;
   config.device.screenWidth = start.width.value_or(options.width);
   config.device.screenHeight = start.height.value_or(options.height);
   config.device.languageCode = options.lang.empty() ? systemLanguage() : options.lang;

@@ -5,10 +5,13 @@
 # CMake's own install rules (cpack -G DEB), and checks it with lintian when
 # lintian is installed. Without --build-dir it builds the release
 # (build/release, as tools/play.sh does) and packs it; with --build-dir it
-# packs that build folder, built first if anything in it is out of date: a
-# cross build for another Debian architecture, named by --arch (arm64,
-# armhf, ...), whose libraries of that architecture are installed for
-# dpkg-shlibdeps to find. The package goes to --out (default: build/).
+# packs that build folder, built first if anything in it is out of date,
+# such as a cross build for another Debian architecture (arm64, armhf, ...:
+# the build's own, which --arch may name too). Against a root of that
+# architecture (tools/cross-arm64.sh makes build/arm64-sysroot) the
+# dependencies are computed inside the root, through qemu-user; else that
+# architecture's libraries must be installed here for dpkg-shlibdeps to
+# find. The package goes to --out (default: build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -50,11 +53,19 @@ if [ ! -f "$dir/CPackConfig.cmake" ]; then
 fi
 
 host=$(dpkg --print-architecture)
-arch=${arch:-$host}
+# A cross build knows its target's architecture: --arch may only agree with it.
+built=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")
+if [ -n "$built" ] && [ -n "$arch" ] && [ "$arch" != "$built" ]; then
+  echo "ondrix: $dir is a build for $built, not $arch" >&2
+  exit 1
+fi
+arch=${arch:-${built:-$host}}
 flags=(-G DEB --config "$dir/CPackConfig.cmake" -B "$out/package"
        -D "CPACK_DEBIAN_PACKAGE_ARCHITECTURE=$arch")
-if [ "$arch" != "$host" ]; then
-  # dpkg-shlibdeps reads the dependencies of that architecture's libraries.
+if [ "$arch" != "$host" ] && ! grep -q '^set(CPACK_PROJECT_CONFIG_FILE ' "$dir/CPackConfig.cmake"; then
+  # Without a root of its own (CPackInRoot.cmake runs dpkg-shlibdeps in
+  # it), the build's libraries are this machine's of that architecture:
+  # dpkg-shlibdeps reads their dependencies.
   eval "$(dpkg-architecture -a "$arch" -s 2>/dev/null)"
 fi
 

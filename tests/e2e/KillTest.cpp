@@ -2,12 +2,18 @@
 // scripted session (a game started and left, over and over, each start
 // saving the count of games) and started again: what was on disk before
 // the kill is always there afterwards, and the program always starts.
+//
+// Bounded by the wall clock: ONDRIX_KILLS kills in all (default 208), each
+// between 0.05 s and ONDRIX_KILL_WINDOW seconds (default 0.6) after the
+// start. A slower machine (an emulated one) needs a longer window, so
+// that the program reaches its game before it is killed, and fewer kills.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Env.h"
 #include "support/Program.h"
 
 namespace {
@@ -57,8 +64,9 @@ Progress progressOf(const nlohmann::json& p) {
   return r;
 }
 
-// One lane: its own save folder, killed `kills` times; failures as text.
-std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
+// One lane: its own save folder, killed `kills` times, each within `window`
+// microseconds of the start; failures as text.
+std::string lane(int index, int kills, uint64_t window, uint64_t seed, const fs::path& session) {
   fs::path dir = scratch() / ("lane" + std::to_string(index));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -82,7 +90,7 @@ std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
   for (int k = 0; k < kills; ++k) {
     pid_t pid = Program::start(sessionArgs, log);
     if (pid < 0) return "the program could not be started";
-    std::this_thread::sleep_for(std::chrono::microseconds(50000 + rng() % 550000));
+    std::this_thread::sleep_for(std::chrono::microseconds(50000 + rng() % (window - 50000)));
     auto before = savedProfile(dir);
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -126,11 +134,14 @@ TEST(Kill, SigkillAtRandomMomentsNeverLosesSavedProgressAndTheProgramAlwaysStart
   }
   uint64_t seed = std::random_device{}();
   std::printf("kill: seed %llu\n", static_cast<unsigned long long>(seed));
-  constexpr int LANES = 4, KILLS = 52;  // 208 kills
+  constexpr int LANES = 4;
+  int kills = std::max(LANES, int(envNumber("ONDRIX_KILLS", 208))) / LANES;
+  uint64_t window = uint64_t(std::clamp(envNumber("ONDRIX_KILL_WINDOW", 0.6), 0.1, 600.0) * 1e6);
+  std::printf("kill: %d kills, each within %.2f s of the start\n", kills * LANES, window / 1e6);
   std::vector<std::string> failures(LANES);
   std::vector<std::thread> lanes;
   for (int i = 0; i < LANES; ++i)
-    lanes.emplace_back([&, i] { failures[i] = lane(i, KILLS, seed + i, session); });
+    lanes.emplace_back([&, i] { failures[i] = lane(i, kills, window, seed + i, session); });
   for (auto& t : lanes) t.join();
   for (int i = 0; i < LANES; ++i) EXPECT_EQ(failures[i], "") << "lane " << i << ", seed " << seed;
 }

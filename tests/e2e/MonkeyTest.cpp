@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,15 +27,11 @@
 #include "platform/services/Analytics.h"
 #include "platform/time/FrameClock.h"
 #include "support/AppWorld.h"
+#include "support/Env.h"
 #include "support/FakeAdService.h"
 #include "support/SaveTestDir.h"
 
 namespace {
-
-double envNumber(const char* name, double byDefault) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtod(v, nullptr) : byDefault;
-}
 
 bool isCellName(const std::string& n) {
   auto us = n.find('_');

@@ -75,8 +75,9 @@ TEST(Package, TheDebPackageHoldsTheGameAndItsUnpackedProgramStarts) {
                        dir / "cpack.log", out),
             0)
       << out;
-  ASSERT_EQ(Shell::run("dpkg --print-architecture", dir / "arch.log", out), 0) << out;
-  std::string arch = trimmed(out);
+  // The build's Debian architecture: the machine's, or a cross build's target's.
+  const std::string arch = ONDRIX_DEBIAN_ARCH;
+  ASSERT_FALSE(arch.empty()) << "dpkg gave the build no architecture";
   fs::path deb = dir / "out" / ("ondrix_" ONDRIX_VERSION "_" + arch + ".deb");
   ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
 

@@ -6,6 +6,7 @@
 
 #include "platform/Memory.h"
 #include "platform/app/StopSignals.h"
+#include "platform/app/TouchInput.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
@@ -30,6 +31,7 @@ App::App(const AppConfig& config)
             [this] { return stage_->active(); }) {
   running = this;
   stage_ = Stage::create(config.device);
+  touch_ = std::make_unique<TouchInput>(*stage_);
   // Back from the background the loop starts afresh: the time away is not owed.
   stage_->on(EventType::Activate, [this](Event&) {
     owed_ = FRAME / 2;
@@ -72,9 +74,12 @@ App::App(const AppConfig& config)
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  window_ =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  Placement at = placeWindow(usable, w, h, config.fillPortraitScreen);
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (at.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+  window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.width, at.height, flags);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
@@ -87,6 +92,18 @@ App::App(const AppConfig& config)
   }
   // On a high-density screen the device is the window's pixels, not its points.
   syncSize();
+}
+
+App::Placement App::placeWindow(SDL_Rect usable, int width, int height, bool fillPortrait) {
+  if (fillPortrait && usable.h > usable.w && usable.w > 0) {
+    return {usable.x, usable.y, std::max(usable.w, int(MIN_WIDTH)),
+            std::max(usable.h, int(MIN_HEIGHT)), true};
+  }
+  if (usable.w <= 0 || usable.h <= 0)
+    return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height, false};
+  // Larger than the screen, it starts at its top left corner rather than off it.
+  return {usable.x + std::max(0, (usable.w - width) / 2),
+          usable.y + std::max(0, (usable.h - height) / 2), width, height, false};
 }
 
 void App::syncSize() {
@@ -149,6 +166,7 @@ App::~App() {
   if (running == this) running = nullptr;
   Memory::offReclaim(this);
   renderer_.reset();
+  touch_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -183,7 +201,17 @@ BitmapPtr App::screenshot() {
     renderer_->invalidate();
     renderer_->renderFrame(*stage_);
   }
-  return renderer_->readOutput();
+  BitmapPtr shot = renderer_->readOutput();
+  // A screen shows no transparency. Blending leaves the output's alpha a
+  // level or two under opaque in places, and read as premultiplied pixels
+  // those would hold colour above their alpha (which a PNG writer turns
+  // into garbage): the colours are what the screen shows, at full opacity.
+  if (shot) {
+    uint32_t* px = shot->data();
+    for (size_t i = 0, n = size_t(shot->width()) * shot->height(); i < n; ++i) px[i] |= 0xFF000000u;
+    shot->markChanged();
+  }
+  return shot;
 }
 
 void App::pressBack() { pressKey(KEY_BACK); }
@@ -278,14 +306,15 @@ void App::handleEvent(const SDL_Event& e) {
                       flip * e.wheel.preciseY);
       }
       break;
+    // A finger's place is a fraction of the window: the stage's pixels follow.
     case SDL_FINGERDOWN:
-      stage_->pointerDown(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->down(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERUP:
-      stage_->pointerUp(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->up(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERMOTION:
-      stage_->pointerMove(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->move(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -13,9 +13,14 @@
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
+class TouchInput;
+
 struct AppConfig {
   Device device;          // the emulated device: screen size in pixels, language
   bool headless = false;  // no window, no sound device, fixed 1/60 s frames
+  // On a portrait screen (a phone's) the window opens maximised at the
+  // screen's size rather than at the device's.
+  bool fillPortraitScreen = false;
   std::string title = "Ondrix";
 };
 
@@ -34,6 +39,17 @@ class App {
   struct WindowSize {
     int pointWidth, pointHeight, pixelWidth, pixelHeight;
   };
+
+  // Where a window opens, in points.
+  struct Placement {
+    int x, y, width, height;
+    bool maximised;
+    bool operator==(const Placement&) const = default;
+  };
+  // On a screen whose usable area (without the desktop's panels) is that
+  // rectangle: filling it, maximised, when it is taller than wide and
+  // fillPortrait is set; else width × height, centred on it.
+  static Placement placeWindow(SDL_Rect usable, int width, int height, bool fillPortrait);
 
   explicit App(const AppConfig& config);
   ~App();
@@ -133,6 +149,7 @@ class App {
   SDL_Window* window_ = nullptr;
   bool sdlVideo_ = false;
   std::shared_ptr<Stage> stage_;
+  std::unique_ptr<TouchInput> touch_;  // the fingers, made into the stage's one pointer
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
   bool fullscreen_ = false;

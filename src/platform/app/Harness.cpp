@@ -1,5 +1,6 @@
 #include "platform/app/Harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -60,6 +61,20 @@ void Harness::drag(Point from, Point to, double seconds) {
   }
   release(to);
   frames(1);
+}
+
+void Harness::touch(Finger phase, int64_t finger, Point ref) {
+  Point p = refToStage(ref);
+  SDL_Event e{};
+  e.type = phase == Finger::Down ? SDL_FINGERDOWN
+           : phase == Finger::Up ? SDL_FINGERUP
+                                 : SDL_FINGERMOTION;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = float(p.x / std::max(1, stage().stageWidth()));
+  e.tfinger.y = float(p.y / std::max(1, stage().stageHeight()));
+  e.tfinger.pressure = phase == Finger::Up ? 0 : 1;
+  app_.handleEvent(e);
 }
 
 void Harness::wheel(Point ref, double dx, double dy) {

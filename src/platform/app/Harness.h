@@ -44,6 +44,11 @@ class Harness {
   void release(Point ref);
   void tap(Point ref);
   void drag(Point from, Point to, double seconds);
+  // A finger on the touch screen, handed to the application as SDL's own
+  // finger event (its place a fraction of the window), so it takes the
+  // path a phone's touches take.
+  enum class Finger { Down, Move, Up };
+  void touch(Finger phase, int64_t finger, Point ref);
   // The mouse wheel over a point: dx notches to the right, dy away from the user.
   void wheel(Point ref, double dx, double dy);
   // Taps the centre of the first visible node of that name (or path); false if none.

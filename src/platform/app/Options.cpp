@@ -52,7 +52,8 @@ std::string Options::usage() {
   return R"(usage: ondrix [OPTION]...
 Plays Ondrix, the tile-merging puzzle.
 
-  --size WxH          the emulated device screen in pixels (default 480x800)
+  --size WxH          the emulated device screen in pixels (default 480x800; without
+                      it a portrait screen is filled)
   --lang CODE         the device language the game sees, e.g. fr-FR (default: the system's)
   --seed N            seeds the game's random source, so a run can be replayed
   --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
@@ -99,7 +100,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   using Setter = std::function<bool(const std::string&)>;
   long long n = 0;
   std::map<std::string, Setter> valued = {
-      {"--size", [&](const std::string& v) { return readSize(v, o.width, o.height); }},
+      {"--size",
+       [&](const std::string& v) { return o.sizeGiven = readSize(v, o.width, o.height); }},
       {"--lang", [&](const std::string& v) { return readLanguage(v, o.lang); }},
       {"--seed",
        [&](const std::string& v) {

@@ -8,7 +8,8 @@
 // The program's command line.
 struct Options {
   int width = 480, height = 800;
-  std::string lang;  // the device language the game sees; empty: the system's
+  bool sizeGiven = false;  // --size was given: the window keeps it on a portrait screen too
+  std::string lang;        // the device language the game sees; empty: the system's
   std::optional<uint64_t> seed;
   std::string saveDir, dataDir;
   std::string remoteConfig;  // a file of remote configuration values; empty: the save folder's

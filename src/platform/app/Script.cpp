@@ -271,6 +271,20 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
         h.move(p);
       else
         h.release(p);
+    } else if (cmd == "touch") {
+      // touch down|move|up ID X Y: one finger of the touch screen, by its number.
+      static const std::map<std::string, Harness::Finger> phases = {{"down", Harness::Finger::Down},
+                                                                    {"move", Harness::Finger::Move},
+                                                                    {"up", Harness::Finger::Up}};
+      auto phase = w.size() == 5 ? phases.find(w[1]) : phases.end();
+      double id = 0, x = 0, y = 0;
+      bool placed = phase != phases.end() && toNumber(w[2], id) && id >= 0 && id <= 1e9 &&
+                    id == std::floor(id) && toNumber(w[3], x) && toNumber(w[4], y) && isPlace(x) &&
+                    isPlace(y);
+      if (!placed)
+        return fail("touch down|move|up ID X Y (ID a whole number from 0 to 1000000000, X Y" +
+                    place + "), " + found());
+      h.touch(phase->second, int64_t(id), {x, y});
     } else if (cmd == "drag") {
       bool placed = numbers(5, n) && isPlace(n[0]) && isPlace(n[1]) && isPlace(n[2]) &&
                     isPlace(n[3]) && isTime(n[4]);
@@ -280,13 +294,17 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       // Pointer input in stage pixels, as a recording has it.
       bool point = w.size() == 4 && (w[1] == "down" || w[1] == "move" || w[1] == "up");
       bool wheel = w.size() == 6 && w[1] == "wheel";
+      bool cancel = w.size() == 2 && w[1] == "cancel";
       n.assign(w.size() - 2, 0);
       for (size_t k = 2; k < w.size() && (point || wheel); ++k)
         if (!toNumber(w[k], n[k - 2]) || !isPlace(n[k - 2])) point = wheel = false;
-      if (!point && !wheel)
-        return fail("pointer down|move|up X Y or pointer wheel X Y DX DY" + place + ", " + found());
+      if (!point && !wheel && !cancel)
+        return fail("pointer down|move|up X Y, pointer wheel X Y DX DY" + place +
+                    " or pointer cancel, " + found());
       Stage& stage = h.stage();
-      if (wheel)
+      if (cancel)
+        stage.pointerCancel();
+      else if (wheel)
         stage.wheel(n[0], n[1], n[2], n[3]);
       else if (w[1] == "down")
         stage.pointerDown(n[0], n[1]);

@@ -85,6 +85,8 @@ void SessionRecorder::hear(const Event& e) {
       return input(point("move"));
     case EventType::Release:
       return input(point("up"));
+    case EventType::Cancel:
+      return input("pointer cancel");
     case EventType::Wheel:
       return input(point("wheel") + " " + number(e.wheelX) + " " + number(e.wheelY));
     case EventType::KeyDown:

@@ -22,6 +22,8 @@ enum class EventType {
   Deactivate,  // leaves it (stage)
   Focus,       // the keyboard's focus moves onto a node (bubbles like a press)
   Resize,      // the device screen changed size (stage)
+  Cancel,      // the system took the pointer back (the stage's input tap only:
+               // listeners hear a Release outside the stage)
 };
 
 // The back key: Escape on the desktop, the back button on Android.

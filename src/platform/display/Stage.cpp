@@ -63,6 +63,16 @@ void Stage::pointerUp(double px, double py) {
   if (common) dispatchPointer(EventType::Click, common, px, py);
 }
 
+void Stage::pointerCancel() {
+  if (!pointerDown_) return;
+  tap(EventType::Cancel);
+  pointerDown_ = false;
+  pressed_.reset();
+  // Further from every point of the stage than its own size: a tap that
+  // measures its travel takes it for none.
+  dispatchPointer(EventType::Release, this, -2.0 * stageWidth(), -2.0 * stageHeight());
+}
+
 void Stage::wheel(double px, double py, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
   if (inputTap) {

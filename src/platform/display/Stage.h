@@ -32,6 +32,10 @@ class Stage : public Node {
   void pointerDown(double px, double py);
   void pointerMove(double px, double py);
   void pointerUp(double px, double py);
+  // The system took the pointer back (a touch a gesture of the system
+  // ended): the press ends as a release far outside the stage would, on no
+  // node and with no click, and without a move that could drag.
+  void pointerCancel();
   bool pointerIsDown() const { return pointerDown_; }
   // The wheel turned by (dx, dy) notches with the pointer at (px, py).
   void wheel(double px, double py, double dx, double dy);
@@ -63,7 +67,8 @@ class Stage : public Node {
   std::string typeName() const override { return "Stage"; }
 
   // Hears every input the stage is given, as it is given: a press, move or
-  // release (Press, Move, Release with stageX, stageY), a wheel turn, a key
+  // release (Press, Move, Release with stageX, stageY), a press the system
+  // took back (Cancel), a wheel turn, a key
   // down or up, a new size (Resize, once the device has it), a trip to the
   // background and back (Deactivate, Activate), each before its listeners;
   // and each frame (EnterFrame) once its listeners ran. A session recorder

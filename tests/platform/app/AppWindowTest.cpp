@@ -59,6 +59,39 @@ TEST(AppWindow, AHighDensityWindowIsADeviceOfItsPixelsWithThePointerInPixels) {
   EXPECT_EQ(shot->height(), 1600);
 }
 
+TEST(AppWindow, APortraitScreenIsFilledByAMaximisedWindowAndALandscapeOneIsNot) {
+  struct Case {
+    SDL_Rect usable;
+    bool fill;
+    App::Placement placed;
+  };
+  const Case cases[] = {
+      // A phone: 360 x 720 points, the shell's bar at the top.
+      {{0, 32, 360, 688}, true, {0, 32, 360, 688, true}},
+      // A portrait monitor beside another one.
+      {{1920, 0, 1080, 1920}, true, {1920, 0, 1080, 1920, true}},
+      // A landscape desktop: the device's size, centred.
+      {{0, 0, 1920, 1080}, true, {720, 140, 480, 800, false}},
+      // A square screen is no portrait one.
+      {{0, 0, 1000, 1000}, true, {260, 100, 480, 800, false}},
+      // The size was asked for (--size): kept on a portrait screen too,
+      // from the top left corner when larger than the screen.
+      {{0, 32, 360, 688}, false, {0, 32, 480, 800, false}},
+      // A screen smaller than the least window still gets the least window.
+      {{0, 0, 200, 380}, true, {0, 0, App::MIN_WIDTH, App::MIN_HEIGHT, true}},
+  };
+  for (const Case& c : cases) {
+    App::Placement at = App::placeWindow(c.usable, 480, 800, c.fill);
+    EXPECT_EQ(at, c.placed) << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x"
+                            << c.usable.h << " -> " << at.x << "," << at.y << " " << at.width << "x"
+                            << at.height << (at.maximised ? " maximised" : "");
+  }
+  // No screen known: SDL centres it.
+  App::Placement none = App::placeWindow({0, 0, 0, 0}, 480, 800, true);
+  EXPECT_EQ(none.x, int(SDL_WINDOWPOS_CENTERED));
+  EXPECT_FALSE(none.maximised);
+}
+
 TEST(AppWindow, TheCoreTakesTheScaleOfTheNewSize) {
   Headless h(480, 800);
   EXPECT_DOUBLE_EQ(MvkCore::scale, 1);

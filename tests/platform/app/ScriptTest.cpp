@@ -330,6 +330,38 @@ TEST(Script, CoordinatesAreReferencePoints) {
   EXPECT_EQ(s.clicks, 1);
 }
 
+TEST(Script, TouchLinesAreFingersOfTheTouchScreenInReferencePoints) {
+  ScriptScene s;
+  s.harness->refToStage = [](Point p) { return Point{p.x * 2, p.y * 2 + 10}; };
+  std::vector<std::pair<EventType, Point>> seen;
+  for (EventType t : {EventType::Press, EventType::Release})
+    s.stage().on(t, [&seen, t](Event& e) { seen.push_back({t, {e.stageX, e.stageY}}); });
+  std::string failure;
+  // Finger 4 taps the button (at (150, 210) on the stage); finger 9, down
+  // meanwhile, is no second pointer.
+  EXPECT_EQ(s.run("touch down 4 75 100\n"
+                  "touch down 9 10 10\n"
+                  "touch move 9 20 20\n"
+                  "touch up 9 20 20\n"
+                  "touch move 4 76 100\n"
+                  "touch up 4 76 100\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(s.clicks, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, EventType::Press);
+  EXPECT_NEAR(seen[0].second.x, 150, 0.01);
+  EXPECT_NEAR(seen[0].second.y, 210, 0.01);
+  EXPECT_NEAR(seen[1].second.x, 152, 0.01);
+  for (const char* bad :
+       {"touch down 1 2\n", "touch press 1 2 3\n", "touch up -1 2 3\n", "touch move 1.5 2 3\n",
+        "touch down 1 2 3 4\n", "touch up 1 2 1e3\n", "touch down 1 200000 3\n"}) {
+    EXPECT_EQ(s.run(bad, failure), 1) << bad;
+    EXPECT_NE(failure.find("touch down|move|up ID X Y"), std::string::npos) << failure;
+  }
+}
+
 TEST(TreeDump, DescribesEveryNodeInStagePixels) {
   ScriptScene s;
   auto j = s.harness->tree();
@@ -355,6 +387,10 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
       << error;
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
+  EXPECT_TRUE(o.sizeGiven);
+  Options plain;
+  ASSERT_TRUE(Options::parse({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.sizeGiven) << "a window that may fill a portrait screen";
   EXPECT_EQ(o.lang, "fr-FR");
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.headless);
@@ -653,6 +689,15 @@ TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
                                              "down 0,0 0 9 shift", "up 0,0 0 9 shift",
                                              "down 0,0 0 1073741882", "up 0,0 0 1073741882"}));
   EXPECT_EQ(s.clicks, 1) << "the button got the press and the release";
+  // A press the system took back ends as a release far outside, with no
+  // click; with nothing pressed a cancel is nothing.
+  heard.clear();
+  ASSERT_EQ(s.run("pointer down 150.5 225\npointer cancel\npointer cancel\n", failure), 0)
+      << failure;
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], "press 150.5,225 0 0");
+  EXPECT_EQ(heard[1].rfind("release -", 0), 0u) << heard[1];
+  EXPECT_EQ(s.clicks, 1);
   EXPECT_EQ(s.app->quitRequested(), false);
   // The back key nobody holds back ends the program, as a key in a window does.
   ASSERT_EQ(s.run("keydown back\nkeyup back\nframes 5\n", failure), 0) << failure;
@@ -662,12 +707,14 @@ TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
     std::string text, failure;
   };
   const std::string pointer =
-      "pointer down|move|up X Y or pointer wheel X Y DX DY (plain decimals within 100000 of 0)";
+      "pointer down|move|up X Y, pointer wheel X Y DX DY (plain decimals within 100000 of 0) or "
+      "pointer cancel";
   const std::string key = "back|left|right|up|down|enter|space|tab|CODE [shift]";
   for (auto c : {Case{"pointer down 1\n", pointer + ", found 'pointer down 1'"},
                  Case{"pointer jump 1 2\n", pointer + ", found 'pointer jump 1 2'"},
                  Case{"pointer move 1 200001\n", pointer + ", found 'pointer move 1 200001'"},
                  Case{"pointer wheel 1 2 3\n", pointer + ", found 'pointer wheel 1 2 3'"},
+                 Case{"pointer cancel 1\n", pointer + ", found 'pointer cancel 1'"},
                  Case{"keydown escape\n", "keydown " + key + ", found 'keydown escape'"},
                  Case{"keyup 99999999999\n", "keyup " + key + ", found 'keyup 99999999999'"},
                  Case{"keydown tab ctrl\n", "keydown " + key + ", found 'keydown tab ctrl'"}}) {

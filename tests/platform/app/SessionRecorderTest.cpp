@@ -40,6 +40,7 @@ struct Log {
     for (auto [type, what] : {std::pair{EventType::Press, "press"},
                               {EventType::Move, "move"},
                               {EventType::Release, "release"},
+                              {EventType::Click, "click"},
                               {EventType::Wheel, "wheel"},
                               {EventType::KeyDown, "keydown"},
                               {EventType::KeyUp, "keyup"},
@@ -84,8 +85,14 @@ TEST(SessionRecorder, AReplayGivesTheStageTheSameInputsAtTheSameTicksAndReadings
     s.keyUp(KEY_TAB, true);
     h.app->keyDown(1073741882);  // F1: a key with no name of its own
     h.app->resizeWindow(600, 900);
+    // A finger down while the game goes to the background and back, lifted
+    // without moving: the system took that touch back, and it clicks
+    // nothing. (A finger's place is a fraction of the window: a quarter
+    // and a half come back exactly.)
+    h.harness->touch(Harness::Finger::Down, 3, {150, 450});
     h.harness->background();
     h.harness->foreground();
+    h.harness->touch(Harness::Finger::Up, 3, {150, 450});
     h.harness->frames(5);
   }
   WallClock::set(std::nullopt);
@@ -99,7 +106,9 @@ TEST(SessionRecorder, AReplayGivesTheStageTheSameInputsAtTheSameTicksAndReadings
   EXPECT_NE(text.find("pointer down 10.25 20.5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("keydown tab shift\n"), std::string::npos) << text;
   EXPECT_NE(text.find("keydown 1073741882\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("window 600x900\nbackground\nforeground\nframes 5\n"), std::string::npos)
+  EXPECT_NE(text.find("window 600x900\npointer move 150 450\npointer down 150 450\nbackground\n"
+                      "foreground\npointer cancel\nframes 5\n"),
+            std::string::npos)
       << text;
 
   Script::Start start;
