@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -38,6 +39,7 @@
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
 #include "platform/services/SimulatedAdService.h"
+#include "platform/sound/SoundGroup.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -67,10 +69,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace {
-int run(const Options& options, EntryGuard& guard);
+int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::time_point started);
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto started = std::chrono::steady_clock::now();
   Options options;
   std::string error;
   if (!Options::parse(std::vector<std::string>(argv + 1, argv + argc), options, error))
@@ -80,16 +83,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   EntryGuard guard;
-  return guard.run([&] { return run(options, guard); });
+  return guard.run([&] { return run(options, guard, started); });
 }
 
 namespace {
 
-int run(const Options& options, EntryGuard& guard) {
+int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::time_point started) {
   std::string error;
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Nothing to hear: no sound device, no mixing thread, no clip decoded.
+    SoundGroup::forgoDevice();
   }
   // Headless runs see a calendar that stands still unless a script moves it.
   if (options.headless) WallClock::set(WallClock::nowMs());
@@ -137,6 +141,8 @@ int run(const Options& options, EntryGuard& guard) {
   config.device.manufacturer = SDL_GetPlatform();
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
+  if (options.verbose)
+    std::fprintf(stderr, "ondrix: drawing with %s\n", app.renderer().description().c_str());
 
   // The desktop's notification server, polled by the loop so that a notice
   // due while the game is away shows; headless runs (tests, scripts) show none.
@@ -197,6 +203,8 @@ int run(const Options& options, EntryGuard& guard) {
       }
       app.stage().addChild(application);
     }
+    // The music started as the application was built: the device was tried then.
+    if (SoundGroup::deviceFailed()) fail("no sound device, the game plays silently", 0);
   } catch (const std::exception& e) {
     // A level table or art the game can not use: one line, nothing shown.
     MvkCore::shutdown();
@@ -217,6 +225,14 @@ int run(const Options& options, EntryGuard& guard) {
     app.runWindowed();
   }
 
+  if (auto shown = app.renderer().firstFrameShown(); shown && options.verbose) {
+    // On the monotonic clock, so that a launcher can tell the time from its own start.
+    double at = std::chrono::duration<double>(shown->time_since_epoch()).count();
+    double after = std::chrono::duration<double, std::milli>(*shown - started).count();
+    std::fprintf(stderr,
+                 "ondrix: first frame shown at %.6f s of the monotonic clock, %.1f ms after main\n",
+                 at, after);
+  }
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
     status = fail("cannot write " + options.screenshot, 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))

@@ -23,6 +23,7 @@ struct Options {
   std::string ads = "none";  // the ad service: "none" or "simulated"
   std::optional<int> level;  // the game screen for this level row, without the tutorial
   bool tutorial = false;     // the guided first game
+  bool verbose = false;      // says which renderer draws and when the first frame showed
   bool help = false;
 
   static constexpr size_t MAX_PATH_CHARS = 4096;
