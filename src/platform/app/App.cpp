@@ -268,10 +268,10 @@ void App::runWindowed() {
       continue;
     }
     bool shown = frame(dt);
-    // Without a presented frame nothing waits for the display: sleep out the
-    // rest of the frame, waking for input.
+    // Without a presented frame, or with a renderer that does not wait for
+    // the display, nothing waits: sleep out the rest of the frame, waking for input.
     double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    if (!shown && spent < FRAME) {
+    if ((!shown || !renderer_->vsync()) && spent < FRAME) {
       int ms = static_cast<int>((FRAME - spent) * 1000);
       if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/render/RendererChoice.h"
 
@@ -137,6 +138,8 @@ bool fitToBounds(SDL_Rect& src, SDL_FRect& dst, const SDL_Rect& bounds) {
 // The largest picture made at its shown size: past it (a picture blown up
 // far beyond the output) SDL scales it as it draws.
 constexpr long long MAX_SHOWN_PIXELS = 1ll << 24;
+// Sizes of a picture kept besides those the frame drew.
+constexpr size_t KEPT_OTHER_SIZES = 2;
 
 }  // namespace
 
@@ -194,7 +197,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* ownSurface) : renderer_(r), surface_(ownSurface) {
   SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  bool known = SDL_GetRendererInfo(r, &info) == 0;
+  software_ = known && (info.flags & SDL_RENDERER_SOFTWARE);
+  // SDL's software renderer says it waits for the display, but shows a window's
+  // surface at once.
+  vsync_ = known && !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   budget_ = size_t(3) * 4 * std::max(0, outputWidth()) * std::max(0, outputHeight());
   Bitmap::watchFreed(this, [this](uint64_t id) { dropTextures(id); });
   Bitmap::watchRestore(this, [this](uint64_t id, uint64_t version, uint32_t* out) {
@@ -288,13 +295,18 @@ void Renderer::keepOnlyTexturesOf(const Node& root) {
 
 void Renderer::letIdleTexturesGo() {
   // A picture shown at ever other sizes (a particle shrinking, a popup
-  // growing in) keeps none of its passing sizes once they are not drawn.
+  // growing in) keeps the sizes this frame drew and the two last before.
   for (auto& [id, e] : textures_) {
-    int passing = 0;
-    for (const Shown& s : e.shown) passing += s.firstUsed == s.lastUsed;
-    if (passing <= 2) continue;
-    std::erase_if(e.shown, [this, &e](const Shown& s) {
-      if (s.firstUsed != s.lastUsed || s.lastUsed == frame_) return false;
+    if (e.shown.size() <= KEPT_OTHER_SIZES) continue;
+    std::vector<uint64_t> uses;
+    for (const Shown& s : e.shown)
+      if (s.lastUsed != frame_) uses.push_back(s.lastUsed);
+    if (uses.size() <= KEPT_OTHER_SIZES) continue;
+    std::nth_element(uses.begin(), uses.begin() + (KEPT_OTHER_SIZES - 1), uses.end(),
+                     std::greater<>());
+    uint64_t oldestKept = uses[KEPT_OTHER_SIZES - 1];
+    std::erase_if(e.shown, [this, &e, oldestKept](const Shown& s) {
+      if (s.lastUsed == frame_ || s.lastUsed >= oldestKept) return false;
       dropShown(e, s);
       return true;
     });
@@ -431,7 +443,7 @@ void Renderer::giveBack(SDL_Texture* tex, int tw, int th) {
   spare_.push_back({tex, tw, th});
   spareBytes_ += size_t(tw) * th * 4;
   // Spares are kept up to half the output's size, the oldest going first.
-  size_t cap = std::max<size_t>(size_t(2) * target_.w * target_.h, 1u << 20);
+  size_t cap = size_t(2) * std::max(target_.w, 1) * std::max(target_.h, 1);
   while (spareBytes_ > cap && !spare_.empty()) {
     Spare& old = spare_.front();
     size_t bytes = size_t(old.w) * old.h * 4;
@@ -633,6 +645,7 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   shownOps_.swap(nextOps_);
   shownClear_ = clearRgb;
   stale_ = false;
+  if (!window_ && !firstShown_) firstShown_ = std::chrono::steady_clock::now();
   letIdleTexturesGo();
   return true;
 }
@@ -667,6 +680,12 @@ void Renderer::findDamage() {
 }
 
 void Renderer::present() {
+  struct FirstShown {
+    Renderer& r;
+    ~FirstShown() {
+      if (!r.firstShown_) r.firstShown_ = std::chrono::steady_clock::now();
+    }
+  } first{*this};
   if (kept_) {
     // The kept picture onto the back buffer, which is undefined after each present.
     SDL_SetRenderTarget(renderer_, nullptr);

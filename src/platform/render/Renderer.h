@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +52,8 @@ class Renderer {
   // GPU device found)").
   const std::string& description() const { return description_; }
   bool software() const { return software_; }
+  // Whether presenting waits for the display (else the caller paces frames).
+  bool vsync() const { return vsync_; }
 
   // Draws the tree rooted at root (its own transform included) over an
   // opaque clear colour. When what it would draw is exactly what the output
@@ -62,6 +66,10 @@ class Renderer {
   void invalidate() { stale_ = true; }
   // Shows what the last renderFrame drew (in a window only its rectangles).
   void present();
+  // When the first frame was shown (presented in a window, drawn off screen).
+  std::optional<std::chrono::steady_clock::time_point> firstFrameShown() const {
+    return firstShown_;
+  }
   // The rectangles the last renderFrame drew, in output pixels.
   const std::vector<SDL_Rect>& damage() const { return damage_.rects(); }
   // The pixels last drawn to the output.
@@ -218,7 +226,9 @@ class Renderer {
   SDL_Surface* surface_;  // owned when software
   SDL_Window* window_ = nullptr;
   bool software_ = false;  // textures are CPU surfaces, readable in place
+  bool vsync_ = false;
   std::string description_;
+  std::optional<std::chrono::steady_clock::time_point> firstShown_;
   SDL_Texture* kept_ = nullptr;  // on a GPU: the output's pixels between frames
   bool keptFailed_ = false;
   std::unordered_map<uint64_t, Entry> textures_;
