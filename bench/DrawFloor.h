@@ -187,8 +187,12 @@ class Floor {
   // The part of a copied picture that shows; an opaque picture is copied,
   // not blended.
   SDL_Texture* cropped(const Call& c, const SDL_Rect& at, SDL_BlendMode& blend) {
-    uint64_t key = c.picture * 1000003u ^ (uint64_t(at.x - c.dst.x) << 40) ^
-                   (uint64_t(at.y - c.dst.y) << 20) ^ (uint64_t(at.w) << 8) ^ uint64_t(at.h);
+    uint64_t mod = uint64_t(c.color.r) << 24 | uint64_t(c.color.g) << 16 |
+                   uint64_t(c.color.b) << 8 | c.color.a;
+    uint64_t key = (c.picture * 1000003u ^ (uint64_t(at.x - c.dst.x) << 40) ^
+                    (uint64_t(at.y - c.dst.y) << 20) ^ (uint64_t(at.w) << 8) ^ uint64_t(at.h)) *
+                       0x9E3779B97F4A7C15ull ^
+                   mod;
     Copy& copy = copies_[key];
     copy.lastFrame = frame_;
     SDL_Texture* tex = copy.tex;
@@ -201,18 +205,31 @@ class Floor {
       void* dst = nullptr;
       int dstPitch = 0;
       SDL_LockTexture(tex, nullptr, &dst, &dstPitch);
-      for (int y = 0; y < at.h; ++y)
-        std::memcpy(static_cast<char*>(dst) + static_cast<size_t>(y) * dstPitch,
+      for (int y = 0; y < at.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(dst) + size_t(y) * dstPitch);
+        std::memcpy(row,
                     static_cast<const char*>(src) +
                         static_cast<size_t>(at.y - c.dst.y + y) * pitch +
                         static_cast<size_t>(at.x - c.dst.x) * 4,
                     static_cast<size_t>(at.w) * 4);
+        if (mod != 0xFFFFFFFFu) bake(row, at.w, c.color);  // its opacity and tint baked in
+      }
       SDL_UnlockTexture(tex);
       SDL_UnlockTexture(c.texture);
       copy.tex = tex;
     }
-    if (blend == SDL_BLENDMODE_BLEND && opaqueWhole(c)) blend = SDL_BLENDMODE_NONE;
+    if (blend == SDL_BLENDMODE_BLEND && c.color.a == 255 && opaqueWhole(c))
+      blend = SDL_BLENDMODE_NONE;
     return tex;
+  }
+
+  // Modulation as SDL applies it: channel × mod / 255.
+  static void bake(uint32_t* row, int n, SDL_Color m) {
+    for (int i = 0; i < n; ++i) {
+      uint32_t p = row[i];
+      row[i] = ((p >> 24) * m.a / 255) << 24 | ((p >> 16 & 0xFF) * m.r / 255) << 16 |
+               ((p >> 8 & 0xFF) * m.g / 255) << 8 | (p & 0xFF) * m.b / 255;
+    }
   }
 
   // Whether the whole picture a copy shows (not only the part within its

@@ -27,6 +27,7 @@
 #include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/ui/MvkFocus.h"
 #include "platform/DataDir.h"
+#include "platform/Memory.h"
 #include "platform/app/App.h"
 #include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
@@ -74,6 +75,7 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
 
 int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
+  Memory::returnLargeBlocks();
   Options options;
   std::string error;
   if (!Options::parse(std::vector<std::string>(argv + 1, argv + argc), options, error))

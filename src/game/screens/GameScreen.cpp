@@ -311,7 +311,7 @@ void GameScreen::mergePanelIntoBackdrop() {
         } else {
           paintBackdrop(b, bg, at, s);
         }
-        Renderer::composeInto(b, *panel, m, alpha);
+        Renderer::composeInto(b, *panel, m, alpha, App::runningRenderer());
       });
   std::as_const(*merged).data();
   backdrop_->bitmap = merged;

@@ -139,7 +139,8 @@ bool fitToBounds(SDL_Rect& src, SDL_FRect& dst, const SDL_Rect& bounds) {
 // far beyond the output) SDL scales it as it draws.
 constexpr long long MAX_SHOWN_PIXELS = 1ll << 24;
 // Sizes of a picture kept besides those the frame drew.
-constexpr size_t KEPT_OTHER_SIZES = 2;
+constexpr size_t KEPT_SMALL_SIZES = 2, KEPT_LARGE_SIZES = 1;
+constexpr size_t LARGE_SHOWN_BYTES = 256 << 10;
 
 }  // namespace
 
@@ -295,18 +296,28 @@ void Renderer::keepOnlyTexturesOf(const Node& root) {
 
 void Renderer::letIdleTexturesGo() {
   // A picture shown at ever other sizes (a particle shrinking, a popup
-  // growing in) keeps the sizes this frame drew and the two last before.
+  // growing in, a backdrop fading in) keeps the sizes this frame drew, and
+  // of the others the two last small ones and the last large one (one a
+  // frame drew only once, none).
   for (auto& [id, e] : textures_) {
-    if (e.shown.size() <= KEPT_OTHER_SIZES) continue;
-    std::vector<uint64_t> uses;
+    if (e.shown.empty()) continue;
+    std::vector<const Shown*> others;
     for (const Shown& s : e.shown)
-      if (s.lastUsed != frame_) uses.push_back(s.lastUsed);
-    if (uses.size() <= KEPT_OTHER_SIZES) continue;
-    std::nth_element(uses.begin(), uses.begin() + (KEPT_OTHER_SIZES - 1), uses.end(),
-                     std::greater<>());
-    uint64_t oldestKept = uses[KEPT_OTHER_SIZES - 1];
-    std::erase_if(e.shown, [this, &e, oldestKept](const Shown& s) {
-      if (s.lastUsed == frame_ || s.lastUsed >= oldestKept) return false;
+      if (s.lastUsed != frame_) others.push_back(&s);
+    if (others.empty()) continue;
+    std::sort(others.begin(), others.end(),
+              [](const Shown* a, const Shown* b) { return a->lastUsed > b->lastUsed; });
+    size_t small = 0, large = 0;
+    std::vector<const Shown*> gone;
+    for (const Shown* s : others) {
+      bool isLarge = s->bytes > LARGE_SHOWN_BYTES;
+      bool keep = isLarge ? s->firstUsed != s->lastUsed && large++ < KEPT_LARGE_SIZES
+                          : small++ < KEPT_SMALL_SIZES;
+      if (!keep) gone.push_back(s);
+    }
+    if (gone.empty()) continue;
+    std::erase_if(e.shown, [this, &e, &gone](const Shown& s) {
+      if (std::find(gone.begin(), gone.end(), &s) == gone.end()) return false;
       dropShown(e, s);
       return true;
     });
@@ -538,7 +549,8 @@ Renderer::Shown* Renderer::shownOf(const Bitmap& bmp, Variant v, const SDL_Rect&
   return &e.shown.back();
 }
 
-void Renderer::composeInto(Bitmap& target, const Bitmap& picture, const Matrix& m, double alpha) {
+void Renderer::composeInto(Bitmap& target, const Bitmap& picture, const Matrix& m, double alpha,
+                           Renderer* holder) {
   int w = picture.width(), h = picture.height();
   if (w == 0 || h == 0 || target.width() == 0 || target.height() == 0 || !m.isAxisAligned() ||
       m.a <= 0 || m.d <= 0)
@@ -546,20 +558,42 @@ void Renderer::composeInto(Bitmap& target, const Bitmap& picture, const Matrix& 
   auto trunc = [](double v) { return static_cast<int>(std::clamp(float(v), -1e8f, 1e8f)); };
   SDL_Rect d{trunc(m.tx), trunc(m.ty), trunc(float(m.a) * float(w)), trunc(float(m.d) * float(h))};
   if (d.w <= 0 || d.h <= 0) return;
-  // The straight pixels a texture of it holds, scaled as a quad is.
-  std::vector<uint32_t> straight(size_t(w) * h), shown(size_t(d.w) * d.h);
-  const uint32_t* px = picture.data();
-  for (int y = 0; y < h; ++y)
-    convertRow(px + size_t(y) * w, false, Straight, straight.data() + size_t(y) * w, w);
+  // The straight pixels a texture of it holds: the holder's own texture
+  // where it has one (no copy made), else converted from the picture.
+  std::vector<uint32_t> own, shown(size_t(d.w) * d.h);
+  SDL_Texture* texture = nullptr;
+  void* px = nullptr;
+  int pitch = w * 4;
+  if (holder && holder->software_) {
+    auto it = holder->textures_.find(picture.id());
+    if (it != holder->textures_.end() && it->second.tex[Straight] &&
+        it->second.version[Straight] == picture.version() &&
+        SDL_LockTexture(it->second.tex[Straight], nullptr, &px, &pitch) == 0)
+      texture = it->second.tex[Straight];
+  }
+  if (!texture) {
+    own.resize(size_t(w) * h);
+    if (picture.holdsPixels() || !picture.copyFromHolder(own.data()))
+      std::copy(picture.data(), picture.data() + own.size(), own.data());
+    for (int y = 0; y < h; ++y) {
+      uint32_t* row = own.data() + size_t(y) * w;
+      convertRow(row, false, Straight, row, w);
+    }
+    px = own.data();
+    picture.releasePixels();  // what was painted again for this goes again
+  }
   if (d.w == w && d.h == h) {
-    shown.swap(straight);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(shown.data() + size_t(y) * w, static_cast<char*>(px) + size_t(y) * pitch,
+                  size_t(w) * 4);
   } else {
-    SDL_Surface* from = wrap(straight.data(), w, h, w * 4);
+    SDL_Surface* from = wrap(px, w, h, pitch);
     SDL_Surface* to = wrap(shown.data(), d.w, d.h, d.w * 4);
     if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
   }
+  if (texture) SDL_UnlockTexture(texture);
   // SDL's blend of a modulated picture: source alpha × mod, source colour
   // premultiplied, then source + destination × (255 − alpha), each / 255.
   uint32_t mod = toByte(alpha);
@@ -987,7 +1021,12 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   bool opaque = p.v == Straight && e.opaque;
   uint64_t picture = e.picture[p.v];
   SDL_Rect part{0, 0, d.w, d.h};  // of the texture drawn
-  if (scaled || !isWhite(p.mod) || !isNone(p.add)) {
+  // Unscaled and only modulated, SDL modulates it as it copies, exactly
+  // however it is clipped: no copy of a picture fading in frame by frame.
+  SDL_Color mod{255, 255, 255, 255};
+  if (!scaled && isNone(p.add)) {
+    mod = p.mod;
+  } else if (scaled || !isWhite(p.mod) || !isNone(p.add)) {
     long long pixels = static_cast<long long>(d.w) * d.h;
     Shown* s = pixels <= MAX_SHOWN_PIXELS
                    ? shownOf(bmp, p.v, src, d.w, d.h, flip, nearest, p.mod, p.add)
@@ -1004,11 +1043,12 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
     }
     tex = s->tex, opaque = s->opaque, picture = s->picture;
   }
-  // Blending an opaque picture is a copy.
-  SDL_BlendMode blend = p.blend == SDL_BLENDMODE_BLEND && opaque ? SDL_BLENDMODE_NONE : p.blend;
+  // Blending an opaque picture at full strength is a copy.
+  SDL_BlendMode blend =
+      p.blend == SDL_BLENDMODE_BLEND && opaque && isWhite(mod) ? SDL_BLENDMODE_NONE : p.blend;
   SDL_SetTextureBlendMode(tex, blend);
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
+  SDL_SetTextureAlphaMod(tex, mod.a);
   ++quads_;
   SDL_RenderCopy(renderer_, tex, &part, &d);
   DrawCall call;
@@ -1017,6 +1057,7 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   call.picture = picture;
   call.dst = d;
   call.blend = blend;
+  call.color = mod;
   noteCall(call);
 }
 

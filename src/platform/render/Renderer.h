@@ -81,8 +81,10 @@ class Renderer {
   // Blends picture (placed by m, which only moves and scales) at alpha over
   // target's pixels on the CPU, with the very arithmetic the software
   // renderer blends a faded picture with: a picture baked from two keeps
-  // the pixels the two drawn in turn would show.
-  static void composeInto(Bitmap& target, const Bitmap& picture, const Matrix& m, double alpha);
+  // the pixels the two drawn in turn would show. The picture's pixels are
+  // read from holder's texture of it when it has one.
+  static void composeInto(Bitmap& target, const Bitmap& picture, const Matrix& m, double alpha,
+                          Renderer* holder = nullptr);
   // Whether it is drawing now (a picture painted while it uploads a texture
   // must not draw through it).
   bool drawing() const { return drawing_; }
@@ -93,8 +95,8 @@ class Renderer {
   int quadsDrawn() const { return quads_; }
 
   // One SDL drawing call of a frame, as made (a benchmark's floor replays
-  // them). Copies are unscaled, of a texture (straight ARGB, streaming)
-  // exactly the size of dst, any tint already in its pixels.
+  // them). Copies are unscaled, of the top-left part of a texture (straight
+  // ARGB, streaming) the size of dst, modulated by color.
   struct DrawCall {
     enum Kind { Copy, Geometry, Fill };
     Kind kind = Copy;
@@ -103,7 +105,7 @@ class Renderer {
     SDL_Rect dst{};                        // Copy, Fill
     std::array<SDL_Vertex, 4> vertices{};  // Geometry: two triangles, 0 1 2 and 0 2 3
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_Color color{255, 255, 255, 255};  // Fill
+    SDL_Color color{255, 255, 255, 255};  // Fill's colour; Copy's modulation
     SDL_Rect clip{};
     bool clipped = false;
   };
