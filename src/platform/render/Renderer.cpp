@@ -301,23 +301,25 @@ void Renderer::letIdleTexturesGo() {
   // frame drew only once, none).
   for (auto& [id, e] : textures_) {
     if (e.shown.empty()) continue;
-    std::vector<const Shown*> others;
+    others_.clear();
     for (const Shown& s : e.shown)
-      if (s.lastUsed != frame_) others.push_back(&s);
-    if (others.empty()) continue;
-    std::sort(others.begin(), others.end(),
+      if (s.lastUsed != frame_) others_.push_back(&s);
+    if (others_.empty()) continue;
+    std::sort(others_.begin(), others_.end(),
               [](const Shown* a, const Shown* b) { return a->lastUsed > b->lastUsed; });
-    size_t small = 0, large = 0;
-    std::vector<const Shown*> gone;
-    for (const Shown* s : others) {
+    size_t small = 0, large = 0, gone = 0;
+    for (const Shown*& s : others_) {
       bool isLarge = s->bytes > LARGE_SHOWN_BYTES;
       bool keep = isLarge ? s->firstUsed != s->lastUsed && large++ < KEPT_LARGE_SIZES
                           : small++ < KEPT_SMALL_SIZES;
-      if (!keep) gone.push_back(s);
+      if (keep)
+        s = nullptr;
+      else
+        ++gone;
     }
-    if (gone.empty()) continue;
-    std::erase_if(e.shown, [this, &e, &gone](const Shown& s) {
-      if (std::find(gone.begin(), gone.end(), &s) == gone.end()) return false;
+    if (!gone) continue;
+    std::erase_if(e.shown, [this, &e](const Shown& s) {
+      if (std::find(others_.begin(), others_.end(), &s) == others_.end()) return false;
       dropShown(e, s);
       return true;
     });
@@ -689,28 +691,30 @@ void Renderer::findDamage() {
   // where every quad under a pixel is paired, the same quads draw it in the
   // same order, so it shows the same. What is left over is damage.
   const std::vector<Op>& old = shownOps_;
-  std::unordered_map<size_t, std::vector<int>> byHash;
-  byHash.reserve(old.size());
-  for (int i = 0; i < static_cast<int>(old.size()); ++i) byHash[old[i].hash].push_back(i);
-  std::vector<char> paired(old.size(), 0);
+  // The shown quads by hash, in drawing order within each hash.
+  byHash_.clear();
+  for (int i = 0; i < static_cast<int>(old.size()); ++i) byHash_.push_back({old[i].hash, i});
+  std::sort(byHash_.begin(), byHash_.end());
+  paired_.assign(old.size(), 0);
   int last = -1;
   for (const Op& op : nextOps_) {
     int found = -1;
-    if (auto it = byHash.find(op.hash); it != byHash.end())
-      for (int i : it->second)
-        if (i > last && !paired[i] && old[i] == op) {
-          found = i;
-          break;
-        }
+    auto it =
+        std::lower_bound(byHash_.begin(), byHash_.end(), std::pair<size_t, int>{op.hash, last + 1});
+    for (; it != byHash_.end() && it->first == op.hash; ++it)
+      if (!paired_[it->second] && old[it->second] == op) {
+        found = it->second;
+        break;
+      }
     if (found >= 0) {
-      paired[found] = 1;
+      paired_[found] = 1;
       last = found;
     } else {
       damage_.add(op.bounds);
     }
   }
   for (size_t i = 0; i < old.size(); ++i)
-    if (!paired[i]) damage_.add(old[i].bounds);
+    if (!paired_[i]) damage_.add(old[i].bounds);
 }
 
 void Renderer::present() {

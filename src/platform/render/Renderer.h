@@ -240,7 +240,10 @@ class Renderer {
   int quads_ = 0;
   uint64_t frame_ = 0;
   size_t textureBytes_ = 0, budget_ = 0;
-  std::vector<Op> shownOps_, nextOps_;  // what the output shows; what this frame would draw
+  std::vector<Op> shownOps_, nextOps_;          // what the output shows; what this frame would draw
+  std::vector<std::pair<size_t, int>> byHash_;  // findDamage's, kept for the next frame's
+  std::vector<char> paired_;
+  std::vector<const Shown*> others_;  // letIdleTexturesGo's
   uint32_t shownClear_ = 0;
   bool stale_ = true;
   Damage damage_;
