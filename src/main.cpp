@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
 #include "game/Registry.h"
@@ -26,6 +27,7 @@
 #include "mavik/core/MvkCore.h"
 #include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/ui/MvkFocus.h"
+#include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/Memory.h"
 #include "platform/app/App.h"
@@ -101,6 +103,13 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (options.headless) WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
+  // The art the start-up checks, read on other threads while it gets there.
+  std::vector<std::string> art;
+  for (const ArtCatalogue::Need& need : ArtCatalogue::needs()) art.push_back(need.name);
+  MvkArt::readAhead(art);
+  struct ReadingFinished {
+    ~ReadingFinished() { MvkArt::finishReading(); }
+  } readingFinished;
   Random::main().seed(options.seed ? *options.seed : std::random_device{}());
   guard.doing("reading the fonts");
   Assets::requireFonts();

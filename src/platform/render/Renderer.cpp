@@ -662,6 +662,14 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   drawingOutput_ = true;
   SDL_Color clear{Uint8(clearRgb >> 16), Uint8(clearRgb >> 8), Uint8(clearRgb), 255};
   drawing_ = true;
+  if (damage_.rects().size() == 1 && SDL_RectEquals(&damage_.rects()[0], &target_)) {
+    // Drawn whole (the first frame): pictures are made the last drawn first,
+    // so one painting ahead (the backdrop, drawn first) is waited for last.
+    for (auto op = nextOps_.rbegin(); op != nextOps_.rend(); ++op) {
+      Pass passes[2];
+      for (int k = 0, n = passesOf(*op, passes); k < n; ++k) textureOf(*op->bmp, passes[k].v);
+    }
+  }
   for (const SDL_Rect& r : damage_.rects()) {
     // The first quad under the rectangle covers it opaquely: no clear beneath.
     const Op* first = nullptr;

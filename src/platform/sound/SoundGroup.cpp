@@ -157,25 +157,23 @@ bool SoundGroup::registerClip(const std::string& cue, const std::string& path) {
     c.failed = false;
     return true;
   }
-  Cue c;
+  addVoice(cue).chunk = chunk;
+  return true;
+}
+
+SoundGroup::Cue& SoundGroup::addVoice(const std::string& cue) {
+  Cue& c = cues_[cue];
   c.channel = device().nextChannel++;
   Mix_AllocateChannels(device().nextChannel);
-  c.chunk = chunk;
   c.bytesPlayed = std::make_shared<std::atomic<long long>>(0);
-  cues_[cue] = c;
-  return true;
+  return c;
 }
 
 bool SoundGroup::registerClipOnDemand(const std::string& cue, const std::string& path) {
   if (!device().open || cues_.count(cue)) return false;
   std::string error;
   if (!RegularFile::check(path, MAX_CLIP_BYTES, error)) return false;
-  Cue c;
-  c.channel = device().nextChannel++;
-  Mix_AllocateChannels(device().nextChannel);
-  c.path = path;
-  c.bytesPlayed = std::make_shared<std::atomic<long long>>(0);
-  cues_[cue] = c;
+  addVoice(cue).path = path;
   return true;
 }
 

@@ -81,6 +81,7 @@ class SoundGroup {
     long long startByte = 0;
   };
   const Cue* find(const std::string& cue) const;
+  Cue& addVoice(const std::string& cue);  // a new cue with a channel of its own
   void applyVolume(const Cue& c) const;
   bool decode(Cue& c);
   bool streaming(const Cue& c) const;  // the music the mixer plays now is c's
