@@ -1136,7 +1136,69 @@ void Renderer::drawGeometry(SDL_Texture* tex, const Bitmap& bmp, uint64_t pictur
     call.vertices[k].color = mod;
     call.vertices[k].tex_coord = {u[k], v[k]};
   }
-  static const int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, tex, call.vertices.data(), 4, indices, 6);
+  if (!drawTurned(tex, bmp.width(), bmp.height(), m, mod, blend)) {
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, call.vertices.data(), 4, indices, 6);
+  }
   noteCall(call);
+}
+
+bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,
+                          SDL_BlendMode blend) {
+  // On the output of a software renderer only, whose pixels are at hand.
+  if (!software_ || !drawingOutput_) return false;
+  SDL_Surface* out = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!out || out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(out)) return false;
+  double det = m.a * m.d - m.b * m.c;
+  if (!(std::abs(det) > 1e-12)) return true;  // a quad turned edge on shows nothing
+  SDL_Rect area = toSdl(m.mapRect({0, 0, double(w), double(h)}));
+  SDL_Rect bounds = clipped_ ? clip_ : SDL_Rect{0, 0, out->w, out->h};
+  SDL_Rect whole{0, 0, out->w, out->h};
+  if (!SDL_IntersectRect(&area, &bounds, &area) || !SDL_IntersectRect(&area, &whole, &area))
+    return true;
+  void* texPx = nullptr;
+  int texPitch = 0;
+  if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
+  // Each pixel's centre mapped back into the picture in 16.16 fixed point,
+  // from its own coordinates: the same texel wherever a row starts.
+  Matrix inv = m.inverted();
+  auto fixed = [](double v) { return static_cast<int64_t>(std::llround(v * 65536)); };
+  int64_t ua = fixed(inv.a), uc = fixed(inv.c), ut = fixed(inv.a * 0.5 + inv.c * 0.5 + inv.tx);
+  int64_t vb = fixed(inv.b), vd = fixed(inv.d), vt = fixed(inv.b * 0.5 + inv.d * 0.5 + inv.ty);
+  const int64_t uw = int64_t(w) << 16, vh = int64_t(h) << 16;
+  uint32_t ma = mod.a, mr = mod.r, mg = mod.g, mb = mod.b;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) + size_t(y) * out->pitch);
+    int64_t u = ua * area.x + uc * y + ut, v = vb * area.x + vd * y + vt;
+    for (int x = area.x; x < area.x + area.w; ++x, u += ua, v += vb) {
+      if (u < 0 || v < 0 || u >= uw || v >= vh) continue;
+      uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
+                                                     size_t(v >> 16) * texPitch)[u >> 16];
+      // Modulated, then blended, as SDL's blitters do (each product / 255).
+      uint32_t sa = (p >> 24) * ma / 255;
+      if (sa == 0 && blend != SDL_BLENDMODE_MUL) continue;
+      uint32_t sr = (p >> 16 & 0xFF) * mr / 255, sg = (p >> 8 & 0xFF) * mg / 255,
+               sb = (p & 0xFF) * mb / 255;
+      uint32_t d = row[x], dr = d >> 16 & 0xFF, dg = d >> 8 & 0xFF, db = d & 0xFF, da = d >> 24;
+      if (blend == SDL_BLENDMODE_MUL) {
+        auto mul = [sa](uint32_t sc, uint32_t dc) {
+          return std::min(255u, (sc * dc + dc * (255 - sa)) / 255);
+        };
+        row[x] = da << 24 | mul(sr, dr) << 16 | mul(sg, dg) << 8 | mul(sb, db);
+        continue;
+      }
+      if (sa < 255) sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+      if (blend == SDL_BLENDMODE_ADD) {
+        row[x] = da << 24 | std::min(255u, sr + dr) << 16 | std::min(255u, sg + dg) << 8 |
+                 std::min(255u, sb + db);
+      } else {
+        uint32_t k = 255 - sa;
+        row[x] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
+                 (sb + k * db / 255);
+      }
+    }
+  }
+  SDL_UnlockTexture(tex);
+  return true;
 }

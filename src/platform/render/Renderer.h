@@ -215,6 +215,10 @@ class Renderer {
   void drawGeometry(SDL_Texture* tex, const Bitmap& bmp, uint64_t picture, const Matrix& m,
                     SDL_Color mod, SDL_BlendMode blend, bool nearest, float uMax = 1,
                     float vMax = 1);
+  // A turned quad drawn on the CPU straight into a software output (SDL's
+  // own triangles cost several times more); false where it can not be.
+  bool drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,
+                  SDL_BlendMode blend);
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
   void noteCall(DrawCall call);
   bool isOpaque(const Bitmap& bmp) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/render/Renderer.h"
 #include "support/Headless.h"
@@ -654,6 +655,64 @@ TEST(Renderer, APictureShownAlikeIsScaledOnceAndPassingSizesDoNotPileUp) {
     s.draw();
   }
   EXPECT_LT(s.r->textureBytes(), bytes + 3 * 4 * 90 * 90);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, ATurnedPictureIsTheSameHoweverItIsClippedAndLooksAsSdlDrawsIt) {
+  auto pic = softGradient(40, 30);
+  auto drawn = [&pic](std::optional<Rect> clip, double alpha) {
+    Scene s;
+    s.root->addChild(BitmapNode::create(solid(100, 100, 0xFF204060)));
+    auto holder = Node::create();
+    holder->clipRect = clip;
+    auto node = BitmapNode::create(pic);
+    node->x = 45, node->y = 8, node->rotation = 33, node->scaleX = 1.3, node->alpha = alpha;
+    holder->addChild(node);
+    s.root->addChild(holder);
+    return s.draw();
+  };
+  for (double alpha : {1.0, 0.55}) {
+    auto whole = drawn(std::nullopt, alpha);
+    for (Rect clip : {Rect{30, 20, 25, 30}, Rect{0, 0, 50, 100}, Rect{61, 33, 7, 5}}) {
+      auto part = drawn(clip, alpha);
+      for (int y = int(clip.y); y < int(clip.bottom()); ++y)
+        for (int x = int(clip.x); x < int(clip.right()); ++x)
+          ASSERT_EQ(part->pixel(x, y), whole->pixel(x, y)) << x << "," << y << " alpha " << alpha;
+    }
+    // Against SDL's own triangles, which place texels to half a pixel: the
+    // same picture to within a pixel's shift.
+    RawSdl raw;
+    SDL_SetRenderDrawColor(raw.r, 0x20, 0x40, 0x60, 0xFF);
+    SDL_RenderClear(raw.r);
+    SDL_Texture* t = raw.upload(*pic, false);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    Matrix m = Matrix::compose(45, 8, 1.3, 1, 33);
+    SDL_Vertex v[4];
+    const double cx[4] = {0, 40, 40, 0}, cy[4] = {0, 0, 30, 30};
+    for (int k = 0; k < 4; ++k) {
+      Point p = m.apply({cx[k], cy[k]});
+      v[k].position = {float(p.x), float(p.y)};
+      v[k].color = {255, 255, 255, Uint8(std::lround(alpha * 255))};
+      v[k].tex_coord = {float(cx[k] / 40), float(cy[k] / 30)};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(raw.r, t, v, 4, indices, 6);
+    auto theirs = raw.owner->readOutput();
+    int off = 0, total = 0;
+    for (int y = 1; y < 99; ++y)
+      for (int x = 1; x < 99; ++x) {
+        ++total;
+        bool matched = false;
+        for (int dy = -1; dy <= 1 && !matched; ++dy)
+          for (int dx = -1; dx <= 1 && !matched; ++dx)
+            matched = near(whole->straightPixel(x, y), theirs->straightPixel(x + dx, y + dy), 2);
+        off += !matched;
+      }
+    EXPECT_LT(off, total / 50) << "alpha " << alpha;  // the edges, where it cuts a pixel
+  }
 }
 
 }  // namespace
