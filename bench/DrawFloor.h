@@ -6,10 +6,12 @@
 // exactly as it shows: scaled to its size on screen, turned, tinted, with
 // its opacity baked in and cut to what shows within its clip and the
 // output; the replay is then one unscaled, integer SDL_RenderCopy per call
-// (a plain copy for an opaque picture, a filled rectangle for a fill), and
-// a clear that the next call covers with an opaque copy is left out. A
+// (a plain copy for an opaque picture, a filled rectangle for a fill; a
+// large turned picture row by row, each row cut to the pixels that show),
+// and a clear that the next call covers with an opaque copy is left out. A
 // frame does all of that work and more (the tree, the comparison with the
-// last frame, the uploads, the scaling), so no frame can beat its floor.
+// last frame, the uploads, the scaling, the turning), so no frame can beat
+// its floor.
 //
 // Beside it, the memory-copy bound: each call's rows copied once with
 // memcpy (a fill's set with memset), no blending at all.
@@ -39,6 +41,7 @@ using Call = Renderer::DrawCall;
 struct Step {
   SDL_Texture* picture = nullptr;  // null: a fill
   SDL_Rect at{};
+  SDL_Point from{};  // where in picture the copy's pixels start
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
   SDL_Color color{};
   const uint32_t* pixels = nullptr;  // the picture's, for the copy bound
@@ -81,6 +84,18 @@ class Floor {
       } else {
         s.at = cut(boundsOf(c), bounds);
         if (s.at.w > 0 && s.at.h > 0) s.picture = turned(c, s.at);
+        // A large turned picture copied row by row, each cut to what it
+        // covers: no blending of the bare corners around it (as the
+        // renderer, which turns it pixel by pixel, blends none; a small one
+        // costs more in calls than in corners).
+        if (s.picture) {
+          lock(s);
+          if (s.at.w * s.at.h >= LARGE_TURNED)
+            for (const Step& band : bands(s)) steps.push_back(band);
+          else
+            steps.push_back(s);
+        }
+        continue;
       }
       if (s.at.w <= 0 || s.at.h <= 0 || (c.kind != Call::Fill && !s.picture)) continue;
       if (s.picture) lock(s);
@@ -101,7 +116,8 @@ class Floor {
     for (const Step& s : kept)
       if (s.picture) {
         SDL_SetTextureBlendMode(s.picture, s.blend);
-        SDL_RenderCopy(renderer_, s.picture, nullptr, &s.at);
+        SDL_Rect src{s.from.x, s.from.y, s.at.w, s.at.h};
+        SDL_RenderCopy(renderer_, s.picture, &src, &s.at);
       }
     SDL_RenderFlush(renderer_);
     return kept;
@@ -112,7 +128,8 @@ class Floor {
     for (const Step& s : steps) {
       if (s.picture) {
         SDL_SetTextureBlendMode(s.picture, s.blend);
-        SDL_RenderCopy(renderer_, s.picture, nullptr, &s.at);
+        SDL_Rect src{s.from.x, s.from.y, s.at.w, s.at.h};
+        SDL_RenderCopy(renderer_, s.picture, &src, &s.at);
       } else {
         SDL_SetRenderDrawBlendMode(renderer_, s.blend);
         SDL_SetRenderDrawColor(renderer_, s.color.r, s.color.g, s.color.b, s.color.a);
@@ -177,6 +194,28 @@ class Floor {
     int l = int(std::floor(x0)), t = int(std::floor(y0));
     return {l, t, int(std::ceil(x1)) - l, int(std::ceil(y1)) - t};
   }
+  // The bands of BAND rows of a turned picture, each cut to the columns
+  // where some pixel shows.
+  static constexpr int BAND = 1, LARGE_TURNED = 128 * 128;
+  static std::vector<Step> bands(const Step& whole) {
+    std::vector<Step> out;
+    for (int y0 = 0; y0 < whole.at.h; y0 += BAND) {
+      int y1 = std::min(whole.at.h, y0 + BAND), x0 = whole.at.w, x1 = 0;
+      for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(whole.pixels) +
+                                                      size_t(y) * whole.pitch);
+        for (int x = 0; x < whole.at.w; ++x)
+          if (row[x] >> 24) x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+      }
+      if (x1 <= x0) continue;
+      Step band = whole;
+      band.from = {x0, y0};
+      band.at = {whole.at.x + x0, whole.at.y + y0, x1 - x0, y1 - y0};
+      out.push_back(band);
+    }
+    return out;
+  }
+
   void lock(Step& s) {
     void* px = nullptr;
     SDL_LockTexture(s.picture, nullptr, &px, &s.pitch);
