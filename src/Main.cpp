@@ -9,6 +9,7 @@
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
 #include "game/hud/ConsentPopup.h"
+#include "game/hud/SaveFailedNotice.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
 #include "game/meta/Player.h"
@@ -53,6 +54,8 @@ void Main::startUp() {
   Registry::player = std::make_shared<Player>(PROFILE);
   localSave = std::make_shared<MvkSave>();
   localSave->bind(STORE);
+  // A save that fails is told, once, on screen and on standard error.
+  localSave->onWriteFailed = SaveFailedNotice::show;
   localSave->registerProfile(Registry::player);
   Registry::loadLocalSave();  // throws, before anything is shown, on a table the game can not play
   checkArt();
@@ -145,12 +148,14 @@ void Main::onActivate() {
   unpauseAll();
 }
 
-// Every key stops here: the back key never closes the game, and popups never see it.
+// Every key stops here: the back key never closes the game, and popups never
+// see it. The pause key (a controller's Start) is the back key of a game only.
 void Main::onKeyDown(Event& e) {
   e.preventDefault();
   e.stopImmediatePropagation();
-  if (e.keyCode != KEY_BACK) return;
-  if (auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen))
+  if (e.keyCode != KEY_BACK && e.keyCode != KEY_PAUSE) return;
+  auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen);
+  if (title && e.keyCode == KEY_BACK)
     title->handleExit();
   else if (auto game = std::dynamic_pointer_cast<GameScreen>(currentScreen))
     game->handlePausePopup();

@@ -18,6 +18,7 @@
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
+#include "game/playtest/Playtest.h"
 #include "game/screens/SandboxScreen.h"
 #include "game/screens/Screens.h"
 #include "game/tools/ArtGallery.h"
@@ -26,16 +27,21 @@
 #include "game/tools/UiGallery.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/meta/MvkAdOverlay.h"
+#include "mavik/save/MvkSave.h"
 #include "mavik/ui/MvkFocus.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/Memory.h"
 #include "platform/app/App.h"
+#include "platform/app/DisplayTiming.h"
 #include "platform/app/EntryGuard.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/app/SessionRecorder.h"
+#include "platform/app/StopSignals.h"
 #include "platform/config/RemoteConfigFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/random/Random.h"
 #include "platform/services/DesktopNotificationService.h"
 #include "platform/services/DesktopShare.h"
@@ -43,6 +49,8 @@
 #include "platform/services/Services.h"
 #include "platform/services/SimulatedAdService.h"
 #include "platform/sound/SoundGroup.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/SaveFolder.h"
 #include "platform/time/WallClock.h"
 
 namespace {
@@ -61,8 +69,55 @@ std::string systemLanguage() {
 }
 
 int fail(const std::string& message, int status) {
-  std::fprintf(stderr, "ondrix: %s\n", message.c_str());
+  errorLine(message);
   return status;
+}
+
+// The game can not start on this save folder: one line, and in a window a
+// message box first, since a player who started it from a menu sees no
+// terminal.
+int refuse(const std::string& message, const Options& options) {
+  errorLine(message);
+  if (!options.headless)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ondrix", excerpt(message, 400).c_str(),
+                             nullptr);
+  return EntryGuard::FAILED;
+}
+
+// One game at a time per save folder, and only on a folder that can keep
+// its files: every mode that saves the profile checks it and takes the
+// folder's lock before anything is shown. A headless --script or --frames
+// run saves the profile like the game, so it takes the lock too.
+int openSaveFolder(const Options& options) {
+  auto folder = std::make_shared<SaveFolder>(KeyValueStore::folder());
+  std::string why, named = excerpt(folder->path(), PATH_EXCERPT);
+  if (!folder->open(why)) return refuse("the save folder " + named + " " + why, options);
+  switch (folder->lock(why)) {
+    case SaveFolder::Lock::Taken:
+      break;
+    case SaveFolder::Lock::Held:
+      return refuse("another game is running on the save folder " + named +
+                        " (one game at a time per save folder)",
+                    options);
+    case SaveFolder::Lock::Failed:
+      return refuse("the save folder " + named + " " + why, options);
+  }
+  if (!folder->probeWrite(why)) return refuse("the save folder " + named + " " + why, options);
+  KeyValueStore::useFolder(folder);
+  return 0;
+}
+
+// The options a replay of a recorded session needs besides the script and
+// the save folder: the language, and what chose the first screen and the services.
+std::string replayOptions(const Options& o, const AppConfig& config) {
+  std::string args = "--lang " + config.device.languageCode;
+  if (o.level) args += " --level " + std::to_string(*o.level);
+  if (o.sandbox) args += " --sandbox " + std::to_string(*o.sandbox);
+  if (o.tutorial) args += " --tutorial";
+  if (o.skins) args += " --skins";
+  if (o.ads != "none") args += " --ads " + o.ads;
+  if (!o.remoteConfig.empty()) args += " --remote-config " + o.remoteConfig;
+  return args;
 }
 
 }  // namespace
@@ -94,15 +149,43 @@ namespace {
 
 int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::time_point started) {
   std::string error;
+  // SDL's own handlers would turn a stop signal into an event that a
+  // headless run never reads; ours are installed below, the tools keep the
+  // default (they end at once, and hold nothing of the player's).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     // Nothing to hear: no sound device, no mixing thread, no clip decoded.
     SoundGroup::forgoDevice();
   }
+  // A recorded session's script opens with what its run needs: the
+  // device's size, the seed and the calendar time at start-up.
+  std::string scriptText;
+  Script::Start start;
+  if (!options.script.empty() && (!Script::read(options.script, scriptText, error) ||
+                                  !Script::readStart(scriptText, options.script, start, error))) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   // Headless runs see a calendar that stands still unless a script moves it.
-  if (options.headless) WallClock::set(WallClock::nowMs());
+  if (start.clockMs)
+    WallClock::set(*start.clockMs);
+  else if (options.headless)
+    WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
+  if (options.playtest) {
+    // No window, no sound, no art: the level table and the board's rules.
+    guard.doing("playtesting the levels");
+    Playtest::Settings settings;
+    settings.rows = *options.playtest;
+    if (options.games) settings.games = *options.games;
+    if (!options.bot.empty()) settings.bot = options.bot;
+    if (options.seed) settings.seed = *options.seed;
+    settings.reportDir = options.report;
+    if (options.jobs) settings.jobs = *options.jobs;
+    return Playtest::run(settings, stdout, stderr);
+  }
   // The art the start-up checks, read on other threads while it gets there.
   std::vector<std::string> art;
   for (const ArtCatalogue::Need& need : ArtCatalogue::needs()) art.push_back(need.name);
@@ -110,7 +193,8 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   struct ReadingFinished {
     ~ReadingFinished() { MvkArt::finishReading(); }
   } readingFinished;
-  Random::main().seed(options.seed ? *options.seed : std::random_device{}());
+  uint64_t seed = start.seed ? *start.seed : options.seed ? *options.seed : std::random_device{}();
+  Random::main().seed(seed);
   guard.doing("reading the fonts");
   Assets::requireFonts();
   try {
@@ -143,17 +227,52 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
     return 0;
   }
 
+  // From here on SIGTERM, SIGINT and SIGHUP end the run as a quit does.
+  StopSignals::install();
+  // The sandbox has no profile: it neither saves nor locks.
+  if (!options.sandbox) {
+    guard.doing("opening the save folder");
+    if (int refused = openSaveFolder(options)) return refused;
+  }
+  // Outside services: only what the command line asks for; nothing leaves
+  // the machine. The analytics log is a new or a regular file, checked now.
+  std::shared_ptr<LogAnalytics> analyticsLog;
+  if (!options.analyticsLog.empty()) {
+    analyticsLog = std::make_shared<LogAnalytics>(options.analyticsLog);
+    if (!analyticsLog->log().ok())
+      return fail("the analytics log " + excerpt(options.analyticsLog, PATH_EXCERPT) + " " +
+                      analyticsLog->log().error(),
+                  3);
+    Services::analytics = analyticsLog;
+  }
+
   guard.doing("opening the display");
   AppConfig config;
   config.headless = options.headless;
-  config.device.screenWidth = options.width;
-  config.device.screenHeight = options.height;
+  // A size asked for (--size, or a recorded session's) is kept; else a
+  // portrait screen is filled.
+  config.fillPortraitScreen = !options.sizeGiven && !start.width;
+  config.device.screenWidth = start.width.value_or(options.width);
+  config.device.screenHeight = start.height.value_or(options.height);
   config.device.languageCode = options.lang.empty() ? systemLanguage() : options.lang;
   config.device.manufacturer = SDL_GetPlatform();
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
   if (options.verbose)
     std::fprintf(stderr, "ondrix: drawing with %s\n", app.renderer().description().c_str());
+  // A simulated display: at once for a script or a headless run, else in real time.
+  bool scripted = options.headless || !options.script.empty() || options.frames;
+  if (options.displayHz)
+    app.setDisplayTiming(
+        DisplayTiming::simulated(*options.displayHz, options.displayJitter, seed, scripted));
+  // Recording starts before the game does: its start-up reads the calendar too.
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder =
+        SessionRecorder::start(app, options.record, seed, replayOptions(options, config), error);
+    if (!recorder)
+      return fail("cannot record into " + excerpt(options.record, PATH_EXCERPT) + ": " + error, 3);
+  }
 
   // The desktop's notification server, polled by the loop so that a notice
   // due while the game is away shows; headless runs (tests, scripts) show none.
@@ -166,9 +285,6 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   // The keyboard's focus hears the keys first; the back key's routing comes after it.
   MvkFocus::install(app.stage());
 
-  // Outside services: only what the command line asks for; nothing leaves the machine.
-  if (!options.analyticsLog.empty())
-    Services::analytics = std::make_shared<LogAnalytics>(options.analyticsLog);
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")
     Services::ads = std::make_shared<SimulatedAdService>(MvkAdOverlay::presenter("_Heavitas"));
@@ -195,7 +311,9 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));
       // The board alone, with its own keys: no profile, no start-up.
       app.stage().addChild(std::make_shared<MvkCore>(480, 800));
-      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox));
+      // The board's own seed: a playtest's game, given its seed, plays again.
+      uint64_t seed = options.seed ? *options.seed : SandboxScreen::newSeed();
+      MvkCore::switchToScreen(std::make_shared<SandboxScreen>(*options.sandbox, seed, options.bot));
     } else {
       // The application: its attachment is the whole start-up, and opens the
       // terms on the first run, then the title (or the level a tool asks for).
@@ -226,8 +344,10 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   int status = 0;
   if (!options.script.empty()) {
     guard.doing("running the script " + options.script);
-    status = Script::run(harness, options.script, error);
-    if (status != 0) std::fprintf(stderr, "%s\n", error.c_str());
+    // With --frames too, the run ends at whichever comes first.
+    if (options.frames) harness.stopAfter(*options.frames);
+    status = Script::runText(harness, scriptText, options.script, error);
+    if (status != 0) std::fprintf(stderr, "%s\n", excerpt(error, 400).c_str());
   } else if (options.frames) {
     harness.frames(*options.frames);
   } else if (options.headless) {
@@ -235,6 +355,7 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   } else {
     app.runWindowed();
   }
+  recorder.reset();  // the ticks after the last input close the recording
 
   if (auto shown = app.renderer().firstFrameShown(); shown && options.verbose) {
     // On the monotonic clock, so that a launcher can tell the time from its own start.
@@ -245,10 +366,20 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
                  at, after);
   }
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
-    status = fail("cannot write " + options.screenshot, 3);
+    status = fail("cannot write " + excerpt(options.screenshot, PATH_EXCERPT), 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))
-    status = fail("cannot write " + options.dumpTree, 3);
+    status = fail("cannot write " + excerpt(options.dumpTree, PATH_EXCERPT), 3);
+  // The screens go as on every exit (a gift being opened is paid and saved).
   MvkCore::shutdown();
+  // A run whose last save failed has progress that is not on disk: it is no success.
+  if (MvkCore::localSave && MvkCore::localSave->lastWriteFailed()) {
+    errorLine("the progress since the last good save is not on disk (" +
+              excerpt(KeyValueStore::folder(), PATH_EXCERPT) + ")");
+    if (status == 0) status = 3;
+  }
+  if (analyticsLog && !analyticsLog->log().ok() && status == 0) status = 3;  // said when it failed
+  // Stopped by a signal: the shell's convention, 128 + the signal.
+  if (int signal = StopSignals::received()) status = 128 + signal;
   // What the registry shares goes while the runtime it was drawn for still exists.
   Registry::vessaAds = nullptr;
   Registry::globalBG = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,9 @@ TEST(Main, RemotePricesReachTheNextGameScreen) {
   };
   for (auto c :
        {Case{{{"COST_SHUFFLE", "150"}}, 150, 1000},
-        Case{{{"COST_SHUFFLE", "abc"}, {"COST_SKIN", "250.9"}}, 0, 250}, Case{{}, 100, 1000}}) {
+        Case{{{"COST_SHUFFLE", "abc"}, {"COST_SKIN", "250.9"}}, 0, 250}, Case{{}, 100, 1000},
+        // Below 0 counts as 0: a shuffle never pays the player.
+        Case{{{"COST_SHUFFLE", "-1000"}, {"COST_SKIN", "-99999999999"}}, 0, 0}}) {
     SaveTestDir dir;
     SaveTestDir::write(
         dir.file("Vessa.json"),
@@ -137,6 +140,37 @@ TEST(Main, RemotePricesReachTheNextGameScreen) {
     game->onJokerShuffle();
     EXPECT_EQ(world.player().totalCoins, 500 - c.shuffle);
   }
+}
+
+// A save holding what the game never makes (edited, or damaged into a
+// valid record): the values come back within bounds, said once on
+// standard error, and nothing built from them overflows.
+TEST(Main, ASavedValueAtTheIntegerMaximumIsClampedAndSaidOnce) {
+  SaveTestDir dir;
+  SaveTestDir::write(dir.file("Vessa.json"),
+                     R"({"player0":{"hasValidatedConsent":true,"hasSeenTuto":true,)"
+                     R"("lastUnlockedLevel":2147483647,"nbTotalGames":2147483647,)"
+                     R"("totalCoins":-2147482648,"skinTile":2147483647}})");
+  testing::internal::CaptureStderr();
+  AppWorld world(dir.path);
+  world.start();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err,
+            "ondrix: the save held values the game never makes, kept within bounds: totalCoins "
+            "-2147482648 -> 0; lastUnlockedLevel 2147483647 -> 999999; skinTile 2147483647 -> 3; "
+            "nbTotalGames 2147483647 -> 999999999\n");
+  EXPECT_EQ(world.player().totalCoins, 0);
+  Node* label = world.harness().find("txtPlay");
+  ASSERT_TRUE(label && label->text());
+  EXPECT_EQ(*label->text(), "Level 1000000");
+  ASSERT_TRUE(world.harness().tapNode("btnPlay"));
+  world.harness().wait(1);
+  EXPECT_EQ(world.screenName(), "gameScreen");
+  EXPECT_EQ(world.player().nbTotalGames, Player::MAX_GAMES);
+  auto saved = nlohmann::json::parse(SaveTestDir::read(dir.file("Vessa.json")))["player0"];
+  EXPECT_EQ(saved["lastUnlockedLevel"], Player::MAX_LEVEL);
+  EXPECT_EQ(saved["totalCoins"], 0);
 }
 
 TEST(Main, LeavingPausesTheTickTheSoundsAndSchedulesTheNotices) {

@@ -21,7 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-echo "ondrix: installing ${missing[*]}"
+echo "ondrix: installing ${#missing[@]} Debian package(s) the game needs: ${missing[*]}"
 log=$(mktemp)
 export DEBIAN_FRONTEND=noninteractive
 if ! apt-get update -qq >"$log" 2>&1; then

@@ -6,6 +6,7 @@
 
 #include "game/Locale.h"
 #include "platform/DataDir.h"
+#include "platform/files/RegularFile.h"
 
 namespace {
 
@@ -41,10 +42,21 @@ bool hexDigits(const std::string& v, size_t n) {
   return v.size() == n && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
+// Characters, not bytes: a UTF-8 sequence counts once.
+size_t characters(const std::string& v) {
+  size_t n = 0;
+  for (unsigned char c : v) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // Why a non-empty value does not fit its form, or "".
 std::string misfit(const std::string& v, Form form) {
   for (unsigned char c : v)
     if (c < 0x20 || c == 0x7F) return "holds a control character";
+  // A text is shown in a popup (the music's credit): no longer than it can hold.
+  size_t most =
+      form == Form::WebAddress ? BuildConfig::MAX_ADDRESS_CHARS : BuildConfig::MAX_TEXT_CHARS;
+  if (characters(v) > most) return "is longer than " + std::to_string(most) + " characters";
   switch (form) {
     case Form::WebAddress:
       // Opened in the system browser: a web page, nothing else.
@@ -70,7 +82,9 @@ void BuildConfig::apply(const TextValues::Values& values, const std::string& sou
     const Key* key = nullptr;
     for (const Key& k : keys())
       if (name == k.name) key = &k;
-    if (!key) throw std::runtime_error(source + ": \"" + name + "\" is no configuration value");
+    if (!key)
+      throw std::runtime_error(source + ": " + TextValues::quoteKey(name) +
+                               " is no configuration value");
     if (!value.empty()) {
       std::string why = misfit(value, key->form);
       if (!why.empty()) throw std::runtime_error(source + ": \"" + name + "\" " + why);
@@ -85,7 +99,7 @@ void BuildConfig::apply(const TextValues::Values& values, const std::string& sou
 void BuildConfig::load() {
   std::string path = DataDir::path(FILE_NAME);
   std::optional<TextValues::Values> values = TextValues::readFile(path);
-  apply(values ? *values : TextValues::Values{}, path);
+  apply(values ? *values : TextValues::Values{}, excerpt(path, PATH_EXCERPT));
   Locale::creditMusic(MUSIC_CREDIT);
 }
 

@@ -25,6 +25,10 @@ class BuildConfig {
   static inline std::string ANALYTICS_GAME_KEY_IOS, ANALYTICS_GAME_SECRET_IOS;
 
   static constexpr const char* FILE_NAME = "config.json";
+  // The longest value: a text the help popup shows whole (the music's
+  // credit), and a web address.
+  static constexpr size_t MAX_TEXT_CHARS = 120;
+  static constexpr size_t MAX_ADDRESS_CHARS = 2048;
 
   // Reads DataDir's config.json (no file: every value empty) and credits the
   // music in the help text. Throws std::runtime_error naming the file and

@@ -1,6 +1,6 @@
 #include "game/Registry.h"
 
-#include <chrono>
+#include <algorithm>
 #include <stdexcept>
 
 #include "game/meta/MissionVO.h"
@@ -10,6 +10,7 @@
 #include "mavik/utils/MvkU.h"
 #include "platform/DataDir.h"
 #include "platform/files/RegularFile.h"
+#include "platform/time/Calendar.h"
 #include "platform/time/WallClock.h"
 
 void Registry::loadLocalSave() {
@@ -22,6 +23,17 @@ void Registry::loadLocalSave() {
   // field (the generic object type) is no saved field of its own.
   for (const MvkField& field : profile->fields())
     if (field.type != MvkFieldType::Map) save->registerItem(field.name, "", field.get(*profile));
+  // What a damaged or edited save holds past what the game makes is brought
+  // back within bounds, and said once.
+  if (auto* loaded = dynamic_cast<Player*>(profile.get())) {
+    std::vector<std::string> notes = loaded->clampLoaded();
+    if (!notes.empty()) {
+      std::string line = "the save held values the game never makes, kept within bounds:";
+      for (const std::string& note : notes) line += " " + note + ";";
+      line.pop_back();
+      errorLine(line);
+    }
+  }
 
   loadLevels(readLevelTable());
 
@@ -33,7 +45,7 @@ void Registry::loadLocalSave() {
 std::string Registry::readLevelTable() {
   std::string path = DataDir::path("levels.tsv"), text, error;
   if (!RegularFile::read(path, MissionVO::MAX_TABLE_BYTES, text, error))
-    throw std::runtime_error(excerpt(path, 200) + ": the level table " + error);
+    throw std::runtime_error(excerpt(path, PATH_EXCERPT) + ": the level table " + error);
   return text;
 }
 
@@ -44,25 +56,21 @@ void Registry::loadLevels(const std::string& text, const std::string& source) {
 }
 
 void Registry::applyRemotePrices(const RemoteText& valueAsText) {
+  // A price below 0 counts as 0, as letters do: no purchase ever pays the
+  // player. One above what coins can reach is a purchase never made.
   auto price = [&](const std::string& key, int current) {
     std::optional<double> n = MvkU::readNumber(valueAsText(key, std::to_string(current)));
-    return n ? MvkU::truncToInt(*n) : 0;
+    return n ? std::clamp(MvkU::truncToInt(*n), 0, Player::MAX_COINS) : 0;
   };
   PRICE_JOKER_SHUFFLE = price("COST_SHUFFLE", PRICE_JOKER_SHUFFLE);
   PRICE_SKIN_ITEM = price("COST_SKIN", PRICE_SKIN_ITEM);
 }
 
 std::string Registry::momentText(int64_t msSinceEpoch) {
-  using namespace std::chrono;
-  sys_time<milliseconds> t{milliseconds(msSinceEpoch)};
-  sys_days day = floor<days>(t);
-  year_month_day ymd{day};
-  milliseconds inDay = t - day;
-  hh_mm_ss<milliseconds> clock{inDay};
-  return std::to_string(int(ymd.year())) + "_" + std::to_string(unsigned(ymd.month())) + "_" +
-         std::to_string(unsigned(ymd.day())) + "_" + std::to_string(clock.hours().count()) + "_" +
-         std::to_string(clock.minutes().count()) + "_" + std::to_string(clock.seconds().count()) +
-         "_" + std::to_string(clock.subseconds().count());
+  CalendarDate d = Calendar::dateOf(msSinceEpoch);
+  return std::to_string(d.year) + "_" + std::to_string(d.month) + "_" + std::to_string(d.day) +
+         "_" + std::to_string(d.hour) + "_" + std::to_string(d.minute) + "_" +
+         std::to_string(d.second) + "_" + std::to_string(d.millisecond);
 }
 
 void Registry::resetForTests() {

@@ -1,6 +1,45 @@
 #include "game/WebLinks.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "game/Locale.h"
+#include "platform/DataDir.h"
 #include "platform/app/App.h"
+
+namespace fs = std::filesystem;
+
+std::string WebLinks::fileAddress(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) return "";
+  std::string plain = absolute.lexically_normal().string(), out = "file://";
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : plain) {
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (keep) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string WebLinks::address(Page page) {
+  const std::string& configured = page == Page::TermsOfService ? termsOfService : privacyPolicy;
+  if (!configured.empty()) return configured;
+  std::string name = page == Page::TermsOfService ? "terms" : "privacy";
+  std::string path = DataDir::path("pages/" + name + (Locale::lang == 1 ? ".fr" : ".en") + ".html");
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return "";
+  return fileAddress(path);
+}
+
+void WebLinks::open(Page page) { open(address(page)); }
 
 void WebLinks::open(const std::string& url) {
   if (url.empty()) return;

@@ -57,6 +57,12 @@ TEST(KeyboardE2E, ALevelIsWonFromTheTitleByKeysAloneAtEverySize) {
   }
 }
 
+TEST(KeyboardE2E, AResizedGameKeepsItsBoardInTheKeyboardsOrder) {
+  auto dir = scratch();
+  std::string out;
+  EXPECT_EQ(play(dir, "keys_resized.txt", "--level 4", out), 0) << out;
+}
+
 TEST(KeyboardE2E, TheGuidedFirstGameGoesOnByKeys) {
   auto dir = scratch();
   std::string out;

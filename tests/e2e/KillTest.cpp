@@ -2,14 +2,18 @@
 // scripted session (a game started and left, over and over, each start
 // saving the count of games) and started again: what was on disk before
 // the kill is always there afterwards, and the program always starts.
+//
+// Bounded by the wall clock: ONDRIX_KILLS kills in all (default 208), each
+// between 0.05 s and ONDRIX_KILL_WINDOW seconds (default 0.6) after the
+// start. A slower machine (an emulated one) needs a longer window, so
+// that the program reaches its game before it is killed, and fewer kills.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,35 +26,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Env.h"
+#include "support/Program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path scratch() { return fs::path(ONDRIX_TEST_TMP) / "e2e-kill"; }
 
-// Starts the program with args; its output goes to log. (posix_spawn: the
-// lanes are threads, and a forked child of a threaded process may run
-// nothing but exec.)
-pid_t spawn(const std::vector<std::string>& args, const fs::path& log) {
-  std::string bin = ONDRIX_BINARY;
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv{bin.data()};
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Program::start spawns (posix_spawn): the lanes are threads, and a forked
+// child of a threaded process may run nothing but exec.
+using Program::readAll;
 
 // The profile as the store reads it back: the main file, else the backup.
 std::optional<nlohmann::json> savedProfile(const fs::path& dir) {
@@ -77,8 +64,9 @@ Progress progressOf(const nlohmann::json& p) {
   return r;
 }
 
-// One lane: its own save folder, killed `kills` times; failures as text.
-std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
+// One lane: its own save folder, killed `kills` times, each within `window`
+// microseconds of the start; failures as text.
+std::string lane(int index, int kills, uint64_t window, uint64_t seed, const fs::path& session) {
   fs::path dir = scratch() / ("lane" + std::to_string(index));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -92,7 +80,7 @@ std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
   auto firstArgs = base;
   firstArgs.insert(firstArgs.end(), {"--script", first.string()});
   int status = 0;
-  waitpid(spawn(firstArgs, log), &status, 0);
+  waitpid(Program::start(firstArgs, log), &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "the first run failed: " + readAll(log);
 
@@ -100,9 +88,9 @@ std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
   sessionArgs.insert(sessionArgs.end(), {"--script", session.string()});
   Progress last;
   for (int k = 0; k < kills; ++k) {
-    pid_t pid = spawn(sessionArgs, log);
+    pid_t pid = Program::start(sessionArgs, log);
     if (pid < 0) return "the program could not be started";
-    std::this_thread::sleep_for(std::chrono::microseconds(50000 + rng() % 550000));
+    std::this_thread::sleep_for(std::chrono::microseconds(50000 + rng() % (window - 50000)));
     auto before = savedProfile(dir);
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -123,7 +111,7 @@ std::string lane(int index, int kills, uint64_t seed, const fs::path& session) {
     if (k % 10 == 9) {
       auto checkArgs = base;
       checkArgs.insert(checkArgs.end(), {"--frames", "2"});
-      waitpid(spawn(checkArgs, log), &status, 0);
+      waitpid(Program::start(checkArgs, log), &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "kill " + std::to_string(k) + ": the program did not start again: " + readAll(log);
       auto loaded = savedProfile(dir);
@@ -146,11 +134,14 @@ TEST(Kill, SigkillAtRandomMomentsNeverLosesSavedProgressAndTheProgramAlwaysStart
   }
   uint64_t seed = std::random_device{}();
   std::printf("kill: seed %llu\n", static_cast<unsigned long long>(seed));
-  constexpr int LANES = 4, KILLS = 52;  // 208 kills
+  constexpr int LANES = 4;
+  int kills = std::max(LANES, int(envNumber("ONDRIX_KILLS", 208))) / LANES;
+  uint64_t window = uint64_t(std::clamp(envNumber("ONDRIX_KILL_WINDOW", 0.6), 0.1, 600.0) * 1e6);
+  std::printf("kill: %d kills, each within %.2f s of the start\n", kills * LANES, window / 1e6);
   std::vector<std::string> failures(LANES);
   std::vector<std::thread> lanes;
   for (int i = 0; i < LANES; ++i)
-    lanes.emplace_back([&, i] { failures[i] = lane(i, KILLS, seed + i, session); });
+    lanes.emplace_back([&, i] { failures[i] = lane(i, kills, window, seed + i, session); });
   for (auto& t : lanes) t.join();
   for (int i = 0; i < LANES; ++i) EXPECT_EQ(failures[i], "") << "lane " << i << ", seed " << seed;
 }

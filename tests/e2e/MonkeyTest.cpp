@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,15 +27,11 @@
 #include "platform/services/Analytics.h"
 #include "platform/time/FrameClock.h"
 #include "support/AppWorld.h"
+#include "support/Env.h"
 #include "support/FakeAdService.h"
 #include "support/SaveTestDir.h"
 
 namespace {
-
-double envNumber(const char* name, double byDefault) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtod(v, nullptr) : byDefault;
-}
 
 bool isCellName(const std::string& n) {
   auto us = n.find('_');
@@ -135,7 +130,7 @@ class Monkey {
     }
     // "Yes" on the exit question ends the program: it starts again.
     if (world_->headless.app->quitRequested()) restart();
-    if (++steps_ % 40 == 0) world_->headless.app->frame(0);  // draw now and then
+    if (++steps_ % 40 == 0) world_->headless.app->draw();  // draw now and then
     noteCoverage();
   }
 

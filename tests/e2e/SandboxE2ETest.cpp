@@ -41,7 +41,7 @@ TEST(SandboxE2E, MovesAndAnExplosionPlayedByDrags) {
   std::string out;
   std::string shot = (scratch() / "sandbox.png").string();
   EXPECT_EQ(
-      run("--seed 3 --sandbox 3 --script " + e2e("sandbox_moves.txt") + " --screenshot " + shot,
+      run("--seed 27011 --sandbox 3 --script " + e2e("sandbox_moves.txt") + " --screenshot " + shot,
           out),
       0)
       << out;

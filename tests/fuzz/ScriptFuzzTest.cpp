@@ -29,6 +29,8 @@ const std::vector<std::string> COMMANDS = {
     "tapnode \"\"",
     "tapnode \"a b\"",
     "key back",
+    "pad a",
+    "pad start",
     "background",
     "foreground",
     "expect visible btnPlay",

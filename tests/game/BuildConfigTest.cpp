@@ -67,6 +67,10 @@ TEST(BuildConfig, TakesValuesOfTheirForms) {
   EXPECT_EQ(BuildConfig::ANALYTICS_GAME_SECRET_IOS, secret);
   EXPECT_EQ(BuildConfig::ADS_APP_ID_ANDROID, "ca-app-pub-1~2");
   EXPECT_EQ(BuildConfig::STORE_URL_ANDROID, "");  // a key left out is empty
+  // A credit of 120 characters (accents count once) is taken.
+  std::string credit;
+  for (int k = 0; k < 120; ++k) credit += "\xC3\xA9";
+  EXPECT_EQ(refusal({{"musicCredit", credit}}), "");
 }
 
 TEST(BuildConfig, AFaultyFileIsRefusedWholeNamingTheKey) {
@@ -91,6 +95,15 @@ TEST(BuildConfig, AFaultyFileIsRefusedWholeNamingTheKey) {
                 "config.json: \"analyticsGameKeyAndroid\" is not 32 hexadecimal digits"},
            Case{{{"analyticsGameSecretIos", std::string(40, 'g')}},
                 "config.json: \"analyticsGameSecretIos\" is not 40 hexadecimal digits"},
+           // A credit the help popup can show whole, not 60 KB of it.
+           Case{{{"musicCredit", std::string(60000, 'm')}},
+                "config.json: \"musicCredit\" is longer than 120 characters"},
+           Case{{{"storeUrlIos", "https://x.org/" + std::string(3000, 'a')}},
+                "config.json: \"storeUrlIos\" is longer than 2048 characters"},
+           // A key name is quoted short and printable, however long and raw.
+           Case{{{"\x1b[31m" + std::string(60000, 'k'), "x"}},
+                "config.json: \"\\x1b[31m" + std::string(72, 'k') +
+                    "...\" is no configuration value"},
        }) {
     EXPECT_EQ(refusal(c.values), c.error);
     EXPECT_EQ(BuildConfig::MUSIC_CREDIT, "Kept") << c.error;  // nothing taken from it

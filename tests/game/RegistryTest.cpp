@@ -38,10 +38,10 @@ struct Start {
   Player& p() { return *Registry::player; }
 };
 
-struct SaveFolder {
+struct TempSaveFolder {
   SaveTestDir dir;
-  SaveFolder() { KeyValueStore::setFolder(dir.path); }
-  ~SaveFolder() { KeyValueStore::setFolder(""); }
+  TempSaveFolder() { KeyValueStore::setFolder(dir.path); }
+  ~TempSaveFolder() { KeyValueStore::setFolder(""); }
   json onDisk() { return json::parse(SaveTestDir::read(dir.file("Vessa.json"))); }
 };
 
@@ -83,7 +83,7 @@ TEST(Registry, MomentText) {
 }
 
 TEST(Registry, FirstRun) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   Start start;
   Player& p = start.p();
   EXPECT_EQ(p.locale, -1);
@@ -103,7 +103,7 @@ TEST(Registry, FirstRun) {
 }
 
 TEST(Registry, SecondRunKeepsTheIdentifierAndTheProgress) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   {
     Start first;
     first.p().totalCoins = 340;
@@ -128,7 +128,7 @@ TEST(Registry, SecondRunKeepsTheIdentifierAndTheProgress) {
 }
 
 TEST(Registry, AProfileSavedBeforeAFieldExistedGetsItsDefault) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   SaveTestDir::write(folder.dir.file("Vessa.json"),
                      R"({"player0": {"name": "player0", "playerID": "2020_1_1_0_0_0_0",
                           "totalCoins": 55, "unknownOldField": true}})");
@@ -144,7 +144,7 @@ TEST(Registry, AProfileSavedBeforeAFieldExistedGetsItsDefault) {
 }
 
 TEST(Registry, HandEditedValuesAreReadAsTheirFieldsTypes) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   SaveTestDir::write(folder.dir.file("Vessa.json"),
                      R"({"player0": {"totalCoins": "250", "locale": "fr", "hasSeenTuto": 1,
                           "latestUpdateOnDailyReward": "1709802302045", "skinTile": 2.7,
@@ -161,7 +161,7 @@ TEST(Registry, HandEditedValuesAreReadAsTheirFieldsTypes) {
 }
 
 TEST(Registry, ADamagedSaveStartsFromTheBackup) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   {
     Start first;
     first.p().totalCoins = 100;
@@ -178,7 +178,7 @@ TEST(Registry, ADamagedSaveStartsFromTheBackup) {
 }
 
 TEST(Registry, NoUsableSaveAtAllStartsWithTheDefaults) {
-  SaveFolder folder;
+  TempSaveFolder folder;
   SaveTestDir::write(folder.dir.file("Vessa.json"), "\x00\x01garbage");
   SaveTestDir::write(folder.dir.file("Vessa.json.bak"), "{\"player0\": [");
   Start start;
@@ -265,7 +265,7 @@ TEST(Registry, AnUnreadableLevelTableIsAClearError) {
     }
     return std::string("no error");
   };
-  EXPECT_EQ(readError(), file + ": the level table no such file");
+  EXPECT_EQ(readError(), file + ": the level table does not exist");
   std::filesystem::create_directory(file);
   EXPECT_EQ(readError(), file + ": the level table is a folder, not a file");
   std::filesystem::remove(file);
@@ -348,9 +348,12 @@ TEST(Registry, RemotePricesAreReadAsWholeNumbers) {
     std::string text;
     int price;
   };
-  for (const Case& c :
-       {Case{"150", 150}, Case{"abc", 0}, Case{"12.9", 12}, Case{"-3.7", -3}, Case{" 200 ", 200},
-        Case{"1e3", 1000}, Case{"15 coins", 0}, Case{"99999999999", 2147483647}}) {
+  for (const Case& c : {Case{"150", 150}, Case{"abc", 0}, Case{"12.9", 12}, Case{" 200 ", 200},
+                        Case{"1e3", 1000}, Case{"15 coins", 0},
+                        // Below 0 counts as 0, as letters do: a purchase never pays the player.
+                        Case{"-3.7", 0}, Case{"-1000", 0}, Case{"-99999999999", 0},
+                        // Past what coins can reach: a purchase never made, and no sum overflows.
+                        Case{"99999999999", Player::MAX_COINS}}) {
     Registry::resetForTests();
     Registry::applyRemotePrices([&](const std::string& key, const std::string& byDefault) {
       return key == "COST_SHUFFLE" ? c.text : byDefault;

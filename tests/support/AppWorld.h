@@ -12,11 +12,31 @@
 #include "game/WebLinks.h"
 #include "game/meta/LocalNotifications.h"
 #include "mavik/core/MvkCore.h"
+#include "mavik/core/MvkScreen.h"
 #include "platform/services/Services.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/time/WallClock.h"
 #include "support/FakeNotificationService.h"
 #include "support/Headless.h"
+
+// Ends the application a test started (its screens, then main) and
+// forgets the process-wide state it left: profile, language, skins,
+// services, store folder, calendar.
+inline void endApplication(std::shared_ptr<Main>& main) {
+  MvkCore::shutdown();
+  if (main) main->removeFromParent();
+  main.reset();
+  MvkCore::localSave.reset();
+  Registry::resetForTests();
+  Locale::lang = -1;
+  Skin::setINumber(0);
+  Skin::iColor = Skin::iTile = 0;
+  LocalNotifications::resetForTests();
+  Services::reset();
+  WebLinks::browser = nullptr;
+  KeyValueStore::setFolder("");
+  WallClock::set(std::nullopt);
+}
 
 // The whole application in one test, headless: Main attached to a device of
 // the given size and language, its store in the folder given, a notification
@@ -35,21 +55,7 @@ struct AppWorld {
     LocalNotifications::useService(notifications);
     WebLinks::browser = [this](const std::string& url) { opened.push_back(url); };
   }
-  ~AppWorld() {
-    MvkCore::shutdown();
-    if (main) main->removeFromParent();
-    main.reset();
-    MvkCore::localSave.reset();
-    Registry::resetForTests();
-    Locale::lang = -1;
-    Skin::setINumber(0);
-    Skin::iColor = Skin::iTile = 0;
-    LocalNotifications::resetForTests();
-    Services::reset();
-    WebLinks::browser = nullptr;
-    KeyValueStore::setFolder("");
-    WallClock::set(std::nullopt);
-  }
+  ~AppWorld() { endApplication(main); }
   AppWorld(const AppWorld&) = delete;
   AppWorld& operator=(const AppWorld&) = delete;
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "support/Shell.h"
+
 extern char** environ;
 
 // A session bus of the test's own: a dbus-daemon started on a minimal
@@ -21,20 +23,7 @@ extern char** environ;
 class PrivateSessionBus {
  public:
   // Whether dbus-daemon can be found on PATH at all.
-  static bool daemonInstalled() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(':', start);
-      if (end == std::string::npos) end = dirs.size();
-      std::filesystem::path candidate =
-          std::filesystem::path(dirs.substr(start, end - start)) / "dbus-daemon";
-      if (access(candidate.c_str(), X_OK) == 0) return true;
-      start = end + 1;
-    }
-    return false;
-  }
+  static bool daemonInstalled() { return Shell::onPath("dbus-daemon"); }
 
   // Starts the daemon and waits (bounded) for its address; address() stays
   // empty when it did not come.

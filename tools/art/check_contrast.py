@@ -7,7 +7,7 @@ its normal and its selected look, with its own renderer (ondrix
 outline with the tile colour under each. This script turns those colours
 into WCAG 2 contrast ratios (palettes, number styles and tile styles are
 counted from 0, as the skin indices are): the better of the fill's and the outline's must
-reach 3:1 (WCAG's level for large text) on every tile. It prints the worst
+reach 4.5:1 (WCAG's AA level for normal text) on every tile. It prints the worst
 combinations and exits with status 1 when one falls short.
 
     check_contrast.py --ondrix build/release/ondrix [--scale S] [--sheets DIR]
@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-LEAST = 3.0
+LEAST = 4.5
 VALUES = range(1, 10)  # 10 is the star, which has no number
 
 

@@ -194,27 +194,33 @@ def star_particle():
 
 
 PALETTES = [
-    # 0 default: bright and friendly; 10 is the star's gold.
-    ["#ff5a5f", "#ff9f1c", "#ffd23f", "#8ac926", "#2ec4b6", "#3a86ff", "#6a4cff", "#b5179e",
-     "#ff4d9d", "#f1c130"],
+    # Every palette's star (value 10) is the one tile that stands apart from all
+    # the numbers, also under simulated protan, deutan and tritan vision: a night
+    # tile under the gold star, or the sun over a sea of dark numbers (ocean).
+    # Numbers keep their luminance out of the middle band where neither the
+    # white fill nor the ink outline of a digit would read at 4.5 : 1.
+    # tools/art/check_palettes.py and check_contrast.py hold both.
+    # 0 default: bright and friendly.
+    ["#ff5a5f", "#ff9f1c", "#ffd23f", "#8ac926", "#2ec4b6", "#4d94ff", "#6a4cff", "#b5179e",
+     "#ff4d9d", "#1c1733"],
     # 1 safe for the common colour-vision deficiencies: neighbours alternate between
     # dark and light and between the blue and the orange side; under simulated
     # protan, deutan and tritan vision every two neighbours stay at least 37 apart
-    # in CIE Lab (tools/art/check_palettes.py).
-    ["#004488", "#ffb000", "#785ef0", "#fe6100", "#648fff", "#994f00", "#88ccee", "#dc267f",
-     "#f0e442", "#332288"],
+    # in CIE Lab.
+    ["#004488", "#ffb000", "#6f55e8", "#fe6100", "#648fff", "#994f00", "#88ccee", "#d21f78",
+     "#f0e442", "#15121f"],
     # 2 pastel
     ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#f2f2a0",
-     "#ffafcc", "#ffd670"],
+     "#ffafcc", "#262a5c"],
     # 3 neon
-    ["#ff006e", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#3a0ca3", "#9b5de5",
-     "#f15bb5", "#fee440"],
+    ["#e0005f", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#5a24e6", "#b383ff",
+     "#f15bb5", "#15121f"],
     # 4 ocean
     ["#03045e", "#00b4d8", "#1b4332", "#90e0ef", "#0077b6", "#52b788", "#5e60ce", "#48cae4",
-     "#7400b8", "#ffd166"],
+     "#7400b8", "#ffe83a"],
     # 5 earth
-    ["#6b2d1a", "#cd853f", "#556b2f", "#deb887", "#a0522d", "#8fbc8f", "#b22222", "#808000",
-     "#dc143c", "#daa520"],
+    ["#6b2d1a", "#cd853f", "#556b2f", "#deb887", "#a0522d", "#8fbc8f", "#b22222", "#727200",
+     "#dc143c", "#1c1838"],
 ]
 
 SWATCH_W, SWATCH_H = 8, 40
@@ -249,9 +255,9 @@ def numbers():
                    "tile's 100 x 100 box; values are centred on the face (45 points down).",
                    "9 number styles x values 1-9, in the order of the skin names"))
     s.defs += [
-        lin("nMarble", [(0, "#ffffff"), (0.5, "#f1eee8"), (1, "#d9d3c9")], x2=1, y2=1),
-        lin("nVolume", [(0, "#ffffff"), (1, "#e8e8f0")]),
-        rad("nPip", [(0, "#ffffff"), (0.8, "#f2f2f2"), (1, "#d0d0d0")], cx=0.4, cy=0.35, r=0.7),
+        lin("nMarble", [(0, "#ffffff"), (0.5, "#faf8f4"), (1, "#e9e4dc")], x2=1, y2=1),
+        lin("nVolume", [(0, "#ffffff"), (1, "#f4f4f9")]),
+        rad("nPip", [(0, "#ffffff"), (0.85, "#ffffff"), (1, "#dadada")], cx=0.4, cy=0.35, r=0.7),
     ]
     cy = NUMBER_CY
     romans = ["I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"]
@@ -303,7 +309,7 @@ def numbers():
     # 4 extruded 3-D digits
     for v in range(1, 10):
         d, _, _ = text_path(str(v), 62, 47, cy - 3, path=FONT_DIGITS)
-        layers = [path(d, fill="#2a2540", stroke="#2a2540", stroke_width=6, stroke_linejoin="round",
+        layers = [path(d, fill=INK, stroke=INK, stroke_width=6, stroke_linejoin="round",
                        transform="translate(%s %s)" % (fmt(k * 0.9), fmt(k * 1.1)))
                   for k in range(8, 0, -1)]
         s.frame(path(d, fill=SHADOW, fill_opacity="0.25", transform="translate(9 11)"),

@@ -133,12 +133,13 @@ def game_logo():
     s.defs += [lin("logoFill", [(0, "#fff4a8"), (0.5, "#ffd23f"), (1, "#ff9f1c")]),
                lin("logoTile", [(0, "#ffffff"), (1, "#dcdcdc")])]
     tiles = []
-    cols = ["#ff5a5f", "#3a86ff", "#8ac926", "#f1c130"]
+    # Tiles of the default palette: 1, 2 and 3 on bright tiles, then the star's night tile.
+    cols = ["#ff5a5f", "#4d94ff", "#8ac926", "#1c1733"]
     for i, c in enumerate(cols):
         x = 8 + i * 23
         tiles.append(rrect(x, 3, 19, 19, 5, fill=c, stroke=INK, stroke_width=2.5))
         tiles.append(rrect(x + 3, 5.5, 13, 5, 2.5, fill="#ffffff", opacity="0.45"))
-    tiles.append(path(star_path(8 + 3 * 23 + 9.5, 13, 7, 3.2, round_=0.8), fill="#ffffff",
+    tiles.append(path(star_path(8 + 3 * 23 + 9.5, 13, 7, 3.2, round_=0.8), fill="#ffd23f",
                       stroke=INK, stroke_width=1.5, stroke_linejoin="round"))
     for i, digit in enumerate("123"):
         dd, _, _ = text_path(digit, 12, 8 + i * 23 + 9.5, 13.5)

@@ -46,10 +46,14 @@ RIM = 6
 
 
 def popup(name, w, h, reason, role):
+    """A popup plate: one body from its rim to its bottom, with no band of its
+    own, because the popups put their texts anywhere from 20 points below the
+    top edge (the pause heading) down; a soft light falls from the top instead,
+    and only the rim carries a highlight."""
     import random
     s = Symbol(name, w, h, reason, role)
-    s.defs += [lin(name + "Bg", [(0, "#4b3f8f"), (1, "#2b2563")]),
-               lin(name + "Head", [(0, "#7a6cd6"), (1, "#5446a8")]),
+    s.defs += [lin(name + "Bg", [(0, "#5747ad"), (0.3, "#43388f"), (1, "#2b2563")]),
+               rad(name + "Glow", [(0, WHITE, 0.14), (1, WHITE, 0)], cx=0.5, cy=0, r=0.6),
                '<clipPath id="%sClip">%s</clipPath>' % (name, rrect(RIM, RIM, w - 2 * RIM, h - 16, 24))]
     rnd = random.Random(w * 1000 + h)
     sparkles = []
@@ -58,16 +62,21 @@ def popup(name, w, h, reason, role):
         r = rnd.uniform(3, 7)
         sparkles.append(path(star_path(x, y, r, r * 0.45, round_=0.6), fill=WHITE,
                              opacity=fmt(rnd.uniform(0.05, 0.12))))
+    # The corner stars stand tucked into the corners, clear of the texts and
+    # (on the right) under the close cross where there is one.
+    corner = 26
     s.frame(rrect(0, 4, w, h - 4, 30, fill="#000000", fill_opacity="0.35"),
             rrect(2, 2, w - 4, h - 8, 28, fill="url(#%sBg)" % name, stroke=INK, stroke_width=4),
-            group(sparkles, clip_path="url(#%sClip)" % name),
-            rrect(RIM, RIM, w - 2 * RIM, 74, 24, fill="url(#%sHead)" % name),
-            rrect(14, 10, w - 28, 20, 10, fill=WHITE, fill_opacity="0.16"),
+            # Everything stays inside the box: the frame's bounds are the box.
+            group([el("rect", x=str(RIM), y=str(RIM), width=str(w - 2 * RIM), height="170",
+                      fill="url(#%sGlow)" % name)] + sparkles,
+                  clip_path="url(#%sClip)" % name),
+            rrect(22, 8, w - 44, 6, 3, fill=WHITE, fill_opacity="0.28"),
             rrect(RIM, RIM, w - 2 * RIM, h - 16, 24, fill="none", stroke=WHITE,
                   stroke_opacity="0.2", stroke_width=3),
-            path(star_path(42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+            path(star_path(corner, corner, 10, 4.5, round_=1.2), fill="#ffd23f", stroke=INK,
                  stroke_width=2.5, stroke_linejoin="round"),
-            path(star_path(w - 42, 45, 14, 6.5, round_=1.5), fill="#ffd23f", stroke=INK,
+            path(star_path(w - corner, corner, 10, 4.5, round_=1.2), fill="#ffd23f", stroke=INK,
                  stroke_width=2.5, stroke_linejoin="round"))
     return s
 
@@ -97,9 +106,9 @@ def gift(sym, k, lid_color, box_color, ribbon):
               rrect(4, 1.5, 52, 13, 4, fill="url(#gLid%d)" % k, stroke=INK, stroke_width=3),
               el("rect", x="26", y="1.5", width="8", height="13", fill=ribbon, stroke=INK,
                  stroke_width=2)]
-    sym.frame(closed)
-    sym.frame(opened)
-    return w
+    shift = "translate(%s 0)" % fmt((sym.w - w) / 2)
+    sym.frame(group(closed, transform=shift))
+    sym.frame(group(opened, transform=shift))
 
 
 def build(add, button_frames, glyph, colors):
@@ -240,10 +249,18 @@ def build(add, button_frames, glyph, colors):
             (("#ff7a7a", "#e8363f"), ("#ff6b6b", "#c92a3a"), "#ffd23f"),
             (("#7cc8ff", "#2f8fe0"), ("#5ab0f5", "#1f6fc0"), "#ffffff"),
             (("#c39bff", "#7a4cff"), ("#a98bff", "#5a30d0"), "#8ac926")]):
-        s = add(Symbol("IconGift%d" % k, 60, 60,
+        # The gift popup puts the left edges of the three gifts (at 1.8) at -215,
+        # -75 and 65 points from its centre. A gift drawn in the middle of a box
+        # 2 x 75 / 1.8 wide therefore stands at -140, 0 and 140: the row is
+        # centred in the popup, and on the title's gift button (centred at
+        # factor 1) the gift is centred too. 83.25 rather than 83.33: a width
+        # that the SVG's two decimals and the renderer's 1/128 both hold exactly.
+        s = add(Symbol("IconGift%d" % k, 83.25, 60,
                        "Three gifts stand 140 points apart at factor 1.8 in the 440-point gift "
-                       "popup (left edges at -215, -75, 65): 60 x 1.8 = 108 keeps them apart and "
-                       "inside; at factor 1 it fits the 90-point gift button.",
+                       "popup, left edges at -215, -75 and 65: a box 83.25 wide (150 at 1.8) "
+                       "centres the middle gift and so the row; each 60-point gift (94 points "
+                       "drawn at 1.8) stays 33 points inside the plate's sides. At factor 1 it "
+                       "fits the 90-point gift button.",
                        "gift picture, frame 1 closed, frame 2 opened"))
         gift(s, k, lid, box, ribbon)
 
@@ -290,11 +307,17 @@ def build(add, button_frames, glyph, colors):
                 rrect(1.5, 1.5, 37, 25, 4.5, fill="none", stroke=INK, stroke_width=3))
 
     # --- score plate and objective bar --------------------------------------
-    s = add(Symbol("BGScore", 140, 52,
-                   "Holds the 140 x 36 \"SCORE\" caption and the level label's 130 x 56 box at "
-                   "(5, -2), centred on the plate's middle row: 140 x 52. The score's bar hangs "
-                   "below it from y 35.", "plate behind the score and the level"))
-    s.frame(plate(s, 140, 52, 16, "#3b3460", "#221d3d", "scoreFill", alpha=0.9))
+    s = add(Symbol("BGScore", 140, 82,
+                   "Behind the score and the level, 168 and 322 points from the left and 60 "
+                   "down, beside the 120 x 90 pause button: 82 high, they end with the pause "
+                   "button's face (its lip is the other 8). The score's caption (140 x 36 at "
+                   "the top) and its bar (40 high from y 35, its trough 4.5 to 35.5 of that) "
+                   "lie inside, and so do the level's label (130 x 56 from y -2) and the coin "
+                   "counter that hangs 32 points under the level plate's top (a 35-point coin "
+                   "centred 57 down). A won game shows the score plate over the end-of-game "
+                   "popup, whose top stands at 152.",
+                   "plate behind the score and the level"))
+    s.frame(plate(s, 140, 82, 16, "#3b3460", "#221d3d", "scoreFill", alpha=0.9))
 
     s = add(Symbol("ObjectiveBarBG", 130, 40,
                    "The bar's full length is 130 points and its pieces are forced to 40 high.",
@@ -321,10 +344,12 @@ def build(add, button_frames, glyph, colors):
             el("rect", x="0", y="10", width="4", height="4", fill=WHITE, fill_opacity="0.5"))
 
     # --- popups ----------------------------------------------------------------
-    add(popup("PopupEndGameGraph", 440, 520,
+    add(popup("PopupEndGameGraph", 440, 496,
               "Texts are 400 wide, so 440 wide. Height: an 80-point title zone, the result "
-              "text and the coins (about 160), the raised centre button 100 above a bottom "
-              "row 30 above the edge: 520.", "large popup background"))
+              "text and the coins (about 170), the raised centre button 100 above a bottom "
+              "row 30 above the edge. A won game brings the score plate (down to 142) in "
+              "front of this popup, centred on the screen: 496 high, its top stands at 152, "
+              "10 points below the plate.", "large popup background"))
     add(popup("PopupGraph", 440, 700,
               "Help: the 20-point rules text (about 240 high) below the 80-point title zone, "
               "the sound switch at 10 below the centre, then two rows of buttons: 700.",
@@ -344,10 +369,12 @@ def build(add, button_frames, glyph, colors):
     for name, w, h, reason in (
             ("BGTutoBig", 360, 130, "Holds one line at 30 points with two stars at +16 "
              "(\"¼ + ¼ = BOOM!\", about 300 wide), and the three dots in its corner."),
-            ("BGTutoSmall", 240, 90, "Holds one line at 30 points (\"8 + 3 = 11 ?\", about "
-             "210 wide); the second tutorial step puts it 150 points right of the first "
-             "cell's centre on a 4-column board, 237 points from the screen's left, so it "
-             "must end within 480: w <= 243.")):
+            ("BGTutoSmall", 220, 90, "Holds one line at 30 points (\"8 + 3 = 11 ?\", about "
+             "150 wide) with some 35 points of air each side. The second tutorial step puts "
+             "it 150 points right of the first cell's centre on a 4-column board, 237 points "
+             "from the screen's left: 220 wide it ends at 457, inside the board panel's edge "
+             "(471) and well clear of the screen's (480). The arrows that slide along its "
+             "edges still point into the cells the steps name.")):
         s = add(Symbol(name, w, h, reason, "tutorial bubble plate"))
         s.defs.append(lin(name + "Fill", [(0, "#ffffff"), (1, "#eae6ff")]))
         s.frame(rrect(0, 5, w, h - 5, 24, fill="#000000", fill_opacity="0.3"),

@@ -14,7 +14,7 @@ import fontforge
 FONT_BLACK = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf"
 # Digits keep open counters under a thick outline in this weight.
 FONT_DIGITS = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf"
-INK = "#1d1a2b"
+INK = "#120f1c"
 
 _fonts = {}
 

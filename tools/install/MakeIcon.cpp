@@ -1,9 +1,11 @@
-// Draws the program's icon from the game's own logo art: the logo centred on
-// a rounded square of the game's sky, written as one PNG per size. The build
-// runs it, so the icon always follows the logo and is made the same way on
-// every machine.
+// Draws the program's icons from the game's own art, each a symbol centred on
+// a rounded square of the game's sky, one PNG per size: the program's (the
+// logo) and the notices' (the star that a sum of ten makes). The build runs
+// it, so the icons always follow the art and are made the same way on every
+// machine.
 //
-//   ondrix_icon LOGO.svg OUT_DIR SIZE...   writes OUT_DIR/ondrix-SIZE.png
+//   ondrix_icon ART_DIR OUT_DIR SIZE...
+//     writes OUT_DIR/ondrix-SIZE.png and OUT_DIR/ico_notif-SIZE.png
 #include <cairo.h>
 
 #include <algorithm>
@@ -26,7 +28,15 @@ void roundedSquare(cairo_t* cr, double side, double radius) {
   cairo_close_path(cr);
 }
 
-void drawIcon(cairo_t* cr, const SvgSymbol& logo, int size) {
+// An icon's symbol, and how much of the square it fills.
+struct Icon {
+  const char* name;
+  const char* symbol;
+  double fill;
+};
+constexpr Icon ICONS[] = {{"ondrix", "GameLogo", 0.86}, {"ico_notif", "StarFor10", 0.74}};
+
+void drawIcon(cairo_t* cr, const SvgSymbol& symbol, double fill, int size) {
   double side = size;
   // The backdrop: the sky of the game's first background, with a dark rim.
   double rim = std::max(1.0, side / 48);
@@ -44,35 +54,39 @@ void drawIcon(cairo_t* cr, const SvgSymbol& logo, int size) {
   cairo_restore(cr);
   cairo_pattern_destroy(sky);
 
-  // The logo, as large as the square allows with a margin, centred on what it draws.
-  int frame = logo.hasTimeline() ? 1 : 0;
-  Rect b = logo.frameBounds(frame);
-  double k = side * 0.86 / std::max(b.width, b.height);
+  // The symbol, as large as the square allows with a margin, centred on what it draws.
+  int frame = symbol.hasTimeline() ? 1 : 0;
+  Rect b = symbol.frameBounds(frame);
+  double k = side * fill / std::max(b.width, b.height);
   cairo_translate(cr, (side - b.width * k) / 2 - b.x * k, (side - b.height * k) / 2 - b.y * k);
   cairo_scale(cr, k, k);
-  logo.draw(cr, frame);
+  symbol.draw(cr, frame);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: ondrix_icon LOGO.svg OUT_DIR SIZE...\n");
+    std::fprintf(stderr, "usage: ondrix_icon ART_DIR OUT_DIR SIZE...\n");
     return 2;
   }
   try {
-    auto logo = SvgSymbol::fromFile(argv[1]);
     std::filesystem::create_directories(argv[2]);
-    for (int a = 3; a < argc; ++a) {
-      int size = std::stoi(argv[a]);
-      if (size < 16 || size > 1024) throw std::invalid_argument(std::string("bad size ") + argv[a]);
-      auto icon = Bitmap::create(size, size);
-      icon->paint([&](cairo_t* cr) {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-        drawIcon(cr, *logo, size);
-      });
-      std::string out = std::string(argv[2]) + "/ondrix-" + std::to_string(size) + ".png";
-      if (!icon->writePng(out)) throw std::runtime_error("can not write " + out);
+    for (const Icon& kind : ICONS) {
+      auto symbol = SvgSymbol::fromFile(std::string(argv[1]) + "/" + kind.symbol + ".svg");
+      for (int a = 3; a < argc; ++a) {
+        int size = std::stoi(argv[a]);
+        if (size < 16 || size > 1024)
+          throw std::invalid_argument(std::string("bad size ") + argv[a]);
+        auto icon = Bitmap::create(size, size);
+        icon->paint([&](cairo_t* cr) {
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+          drawIcon(cr, *symbol, kind.fill, size);
+        });
+        std::string out =
+            std::string(argv[2]) + "/" + kind.name + "-" + std::to_string(size) + ".png";
+        if (!icon->writePng(out)) throw std::runtime_error("can not write " + out);
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ondrix_icon: %s\n", e.what());

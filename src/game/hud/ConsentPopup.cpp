@@ -17,11 +17,11 @@ ConsentPopup::ConsentPopup(std::function<void()> okCB, double fontSize)
   addLine(Locale::AND[Locale::lang], 55, fontSize, "txtAnd");
   txtPrivacy_ = addLine(Locale::CONSENT_PRIVACY[Locale::lang], 78, fontSize, "txtPrivacy");
   // The two links take taps; the popup stays open.
-  for (auto& [link, url] : {std::pair{txtTerms_, &WebLinks::termsOfService},
-                            std::pair{txtPrivacy_, &WebLinks::privacyPolicy}}) {
+  for (auto [link, page] : {std::pair{txtTerms_, WebLinks::Page::TermsOfService},
+                            std::pair{txtPrivacy_, WebLinks::Page::PrivacyPolicy}}) {
     link->mouseEnabled = true;
     link->mouseChildren = false;
-    link->on(EventType::Click, [url](Event&) { WebLinks::open(*url); });
+    link->on(EventType::Click, [page](Event&) { WebLinks::open(page); });
   }
   // Device pixels, not scaled: the introduction and the links as a whole.
   containerContent->y = -50;

@@ -27,6 +27,7 @@ namespace {
 
 constexpr double TICK = 1.0;       // seconds between countdown updates
 constexpr double GIFT_DROP = 0.5;  // seconds the gifts take to settle after a pick
+constexpr double MAX_SHOWN_SECONDS = 100 * 366 * 86400.0;
 
 void save() {
   if (MvkCore::localSave) MvkCore::localSave->saveAll();
@@ -99,7 +100,7 @@ void DailyRewardPopup::buildWaiting() {
   addOkButton();
   updateCountdown();
   // Under a second left still takes one tick: the popup is not on the stage yet.
-  ticksLeft_ = std::max(1, static_cast<int>(getRemainingSeconds()));
+  ticksLeft_ = std::max(1, MvkU::truncToInt(getRemainingSeconds()));
   timer_ = FrameClock::main().later(
       TICK, [this] { tick(); }, this);
 }
@@ -125,8 +126,10 @@ void DailyRewardPopup::updateCountdown() {
     if (parent()) endCountdown();
     return;
   }
+  // A clock set far back makes a long wait, never an overflow: a century at most is shown.
+  double ms = std::min(remaining, MAX_SHOWN_SECONDS) * 1000;
   text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +
-                 MvkU::getTimeFromMS(static_cast<int64_t>(remaining * 1000)));
+                 MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
   text_->y = std::trunc(40 * MvkCore::scale);
 }
 
@@ -231,16 +234,16 @@ void DailyRewardPopup::dispose() {
   for (auto& g : gifts_)
     if (g) Tweens::killTweensOf(g.get());
   // Closed while the gifts were settling: the pick is saved, so are its coins.
-  for (; picksUnpaid_ > 0; --picksUnpaid_) {
-    payCoins(drawAmount());
-    if (playerCoins_) playerCoins_->setNbCoins(Registry::player->totalCoins);
-  }
+  for (; picksUnpaid_ > 0; --picksUnpaid_) payCoins(drawAmount());
   gifts_ = {};
   giftCoins_ = {};  // the frame disposes them with its content
   rewarded_ = nullptr;
   text_ = nullptr;
-  playerCoins_ = nullptr;
+  auto playerCoins = std::move(playerCoins_);
   MvkPopup::dispose();
+  // A count-up cut short stops where it was: the player's counter is
+  // written with the total the profile holds.
+  if (playerCoins && Registry::player) playerCoins->setNbCoins(Registry::player->totalCoins);
 }
 
 int DailyRewardPopup::drawAmount() {
@@ -258,7 +261,7 @@ void DailyRewardPopup::showCoins(int i) {
 
 void DailyRewardPopup::payCoins(int amount) {
   reportGift(amount);
-  Registry::player->totalCoins += amount;
+  Registry::player->addCoins(amount);
   save();
 }
 

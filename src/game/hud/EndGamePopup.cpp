@@ -115,7 +115,7 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
     }
     Services::addResourceEvent(Analytics::Source, "coins", Registry::GAINED_END_GAME, "EndGame",
                                "FreeEndGameCoins");
-    if (auto player = Registry::player) player->totalCoins += Registry::GAINED_END_GAME;
+    if (auto player = Registry::player) player->addCoins(Registry::GAINED_END_GAME);
   } else if (!hasWon_) {
     int missing = (score_ ? score_->scoreObjective() : 0) - scoreValue;
     auto shortText =

@@ -67,7 +67,7 @@ HelpPopup::HelpPopup()
       privacy,
       [] {
         buttonSound();
-        WebLinks::open(WebLinks::privacyPolicy);
+        WebLinks::open(WebLinks::Page::PrivacyPolicy);
       },
       BOTTOM_LEFT);
 

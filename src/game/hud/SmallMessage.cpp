@@ -18,23 +18,19 @@ std::shared_ptr<MvkText> line(const std::string& text, double size, int boxH, do
 
 }  // namespace
 
-SmallMessage::SmallMessage()
-    : SmallMessage(Locale::NO_MERGING[Locale::lang], Locale::SHUFFLE[Locale::lang]) {}
-
-SmallMessage::SmallMessage(const std::string& title, const std::string& message) {
+SmallMessage::SmallMessage(Unfilled) {
   name = "SmallMessage";
   mouseEnabled = mouseChildren = false;
+}
+
+SmallMessage::SmallMessage() : SmallMessage(Unfilled{}) {
   plate = BitmapNode::create(MvkArt::getBmpNamedAtFrame("BGSmallMessage"));
   addChild(plate);
   int w = static_cast<int>(plate->width());
-  txtTitle = line(title, 16, 25, 20, w);
+  txtTitle = line(Locale::NO_MERGING[Locale::lang], 16, 25, 20, w);
   txtTitle->name = "txtTitle";
   addChild(txtTitle);
-  txtMessage = line(message, 32, 45, 50, w);
-  // Too long for one line, it would wrap out of its box.
-  for (double size = 30; size >= 12 && txtMessage->textHeight() > txtMessage->boxHeight();
-       size -= 2)
-    txtMessage->setFontSize(size * MvkCore::scale);
+  txtMessage = line(Locale::SHUFFLE[Locale::lang], 32, 45, 50, w);
   txtMessage->name = "txtMessage";
   addChild(txtMessage);
 }

@@ -14,9 +14,6 @@ class MvkText;
 class SmallMessage : public Node, public IDisposable {
  public:
   SmallMessage();
-  // The same plate with other texts (a short notice, such as where a shared
-  // picture went); a message too wide for the plate is set smaller to fit.
-  SmallMessage(const std::string& title, const std::string& message);
   template <class... Args>
   static std::shared_ptr<SmallMessage> create(Args&&... args) {
     return std::make_shared<SmallMessage>(std::forward<Args>(args)...);
@@ -28,4 +25,9 @@ class SmallMessage : public Node, public IDisposable {
   void dispose() override;
 
   std::string typeName() const override { return "SmallMessage"; }
+
+ protected:
+  // A notice of another kind fills plate and texts itself.
+  struct Unfilled {};
+  explicit SmallMessage(Unfilled);
 };

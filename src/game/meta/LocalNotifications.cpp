@@ -8,6 +8,7 @@
 #include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/hud/DailyRewardPopup.h"
+#include "mavik/utils/MvkU.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void LocalNotifications::addAllNotifications() {
   double remaining = DailyRewardPopup::getRemainingSeconds();
   if (remaining > 0)
     addNotification(Locale::NOTIF_GIFT_TITLE[lang], Locale::NOTIF_GIFT_CONTENT[lang],
-                    static_cast<int>(std::trunc(remaining)), ID_GIFT);
+                    MvkU::truncToInt(remaining), ID_GIFT);
 }
 
 void LocalNotifications::addNotification(const std::string& title, const std::string& body,

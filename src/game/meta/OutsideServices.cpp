@@ -12,6 +12,10 @@ AnalyticsConfig OutsideServices::analyticsConfig() {
   c.infoLog = c.verboseLog = true;
   c.resourceCurrencies = {"coins"};
   c.resourceItemTypes = {"joker_shuffle", "skin_number", "skin_color"};
+  c.gameKeyAndroid = BuildConfig::ANALYTICS_GAME_KEY_ANDROID;
+  c.gameSecretAndroid = BuildConfig::ANALYTICS_GAME_SECRET_ANDROID;
+  c.gameKeyIos = BuildConfig::ANALYTICS_GAME_KEY_IOS;
+  c.gameSecretIos = BuildConfig::ANALYTICS_GAME_SECRET_IOS;
   return c;
 }
 

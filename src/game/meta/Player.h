@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mavik/save/MvkSaveProfile.h"
 
@@ -66,4 +67,24 @@ class Player : public MvkSaveProfile {
 #undef ONDRIX_PLAYER_MEMBER
 
   const std::vector<MvkField>& fields() const override;
+
+  // The most the game counts. Every sum stops there instead of wrapping, so
+  // a label built from one ("Level " and the level + 1) can not overflow.
+  static constexpr int MAX_COINS = 999'999'999;
+  static constexpr int MAX_LEVEL = 999'999;
+  static constexpr int MAX_GAMES = 999'999'999;
+  static constexpr int MAX_SCORE = 999'999'999;
+  // The last moment of the year 9999, in ms since 1970: the latest gift time kept.
+  static constexpr double MAX_MOMENT_MS = 253402300799999.0;
+
+  void addCoins(int amount);    // amount >= 0; the total stops at MAX_COINS
+  bool spendCoins(int price);   // false, and nothing spent, when the coins fall short
+  void countGame();             // nbTotalGames + 1, up to MAX_GAMES
+  void unlockLevel(int level);  // lastUnlockedLevel rises to level (at most MAX_LEVEL)
+  void keepScore(int score);    // highestScore rises to score
+
+  // Brings every value loaded from a save within what the game itself
+  // makes (a damaged or edited save: negative coins, a level at the integer
+  // maximum); one note per value changed, "totalCoins -5 -> 0".
+  std::vector<std::string> clampLoaded();
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -17,8 +16,10 @@
 #include "game/hud/DisplayCoins.h"
 #include "game/hud/EndGamePopup.h"
 #include "game/hud/PausePopup.h"
+#include "game/hud/PriceRefusal.h"
 #include "game/hud/Progression.h"
 #include "game/hud/Score.h"
+#include "game/hud/ShareNotice.h"
 #include "game/hud/SmallMessage.h"
 #include "game/meta/VessaAds.h"
 #include "game/screens/Screens.h"
@@ -51,7 +52,7 @@ constexpr double BACKDROP_FADE = 1.5;
 constexpr double MASK_SIZE = 440, MASK_CORNER = 28;  // points: the shape stretched to the panel
 
 constexpr double SHARE_NOTICE_TIME = 2.5;
-const LocaleText PICTURE_SAVED{"Picture saved in", "Image enregistrée dans"};
+constexpr double NOTICE_MARGIN = 8;  // points from the screen's edge and the popup
 
 bool onAndroid() {
   return MvkCore::stage &&
@@ -75,7 +76,10 @@ GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> mis
     : launchTuto_(launchTuto), iLevel_(iLevel), mission_(std::move(missionVO)) {
   name = "gameScreen";
   int total = 1;
-  if (auto player = Registry::player) total = ++player->nbTotalGames;
+  if (auto player = Registry::player) {
+    player->countGame();
+    total = player->nbTotalGames;
+  }
   ++Registry::cumulatedGames;
   saveProfile();
   Services::addProgressionEvent(Analytics::Start, "nbGame" + std::to_string(total));
@@ -108,7 +112,12 @@ void GameScreen::initialize() {
   if (launchTuto_ && !carried_) Tutorial::attach(*gameMap_);
   std::weak_ptr<GameMap> weakMap = gameMap_;
   gameMap_->hooks.showDeadlockMessage = [this] {
-    showNotice(std::make_shared<SmallMessage>(), GameMap::DEADLOCK_MESSAGE_TIME);
+    // Centred on the device screen.
+    auto message = std::make_shared<SmallMessage>();
+    Stage* stage = MvkCore::stage;
+    message->x = (stage->stageWidth() - message->width()) / 2 - x;
+    message->y = (stage->stageHeight() - message->height()) / 2 - y;
+    showNotice(message, GameMap::DEADLOCK_MESSAGE_TIME);
   };
   placeBoard();
 
@@ -374,11 +383,10 @@ void GameScreen::onJokerShuffle() {
   auto player = Registry::player;
   if (!player || ended_ || !btnJokerShuffle_->enabled()) return;
   int price = Registry::PRICE_JOKER_SHUFFLE;
-  if (player->totalCoins < price) {
+  if (!player->spendCoins(price)) {
     refuseShuffle();
     return;
   }
-  player->totalCoins -= price;
   coins_->setNbCoins(player->totalCoins);
   saveProfile();
   btnJokerShuffle_->setEnabled(false);
@@ -401,29 +409,7 @@ std::vector<Node*> GameScreen::priceImages() const {
 
 void GameScreen::refuseShuffle() {
   // Nothing is paid and nothing moves; the price shakes and flushes red.
-  Assets::sfxGroup().play(REFUSAL_CUE);
-  if (refusing_) return;
-  refusing_ = true;
-  double amplitude = 5 * MvkCore::scale;
-  std::vector<std::pair<std::weak_ptr<Node>, double>> images;
-  for (Node* n : priceImages()) images.push_back({n->weak_from_this(), n->x});
-  auto apply = [images, amplitude](double t) {
-    double bell = std::sin(M_PI * t);
-    for (auto& [weak, x0] : images) {
-      auto n = weak.lock();
-      if (!n) continue;
-      n->x = x0 + amplitude * std::sin(t * 8 * M_PI) * (1 - t);
-      ColorTransform tint;
-      tint.greenMultiplier = tint.blueMultiplier = 1 - 0.75 * bell;
-      tint.redOffset = 110 * bell;
-      n->colorTransform = t >= 1 ? ColorTransform{} : tint;
-    }
-  };
-  std::weak_ptr<Node> self = weak_from_this();
-  Tweens::value(self, 0, 1, REFUSAL_TIME, apply).ease(Ease::linear()).then([this, self, apply] {
-    apply(1);
-    if (self.lock()) refusing_ = false;
-  });
+  PriceRefusal::refuse(priceImages());
 }
 
 // ---- The end of the game -------------------------------------------------------------------
@@ -438,9 +424,9 @@ void GameScreen::endGame() {
   gameMap_->shineAllTiles();
   if (auto player = Registry::player) {
     int score = currentScore();
-    if (score > player->highestScore) player->highestScore = score;
-    if (score_->isObjectiveReached() && player->lastUnlockedLevel < iLevel_ + 1)
-      player->lastUnlockedLevel = iLevel_ + 1;
+    player->keepScore(score);
+    if (score_->isObjectiveReached())
+      player->unlockLevel(MvkU::addClamped(iLevel_, 1, 0, Player::MAX_LEVEL));
   }
   saveProfile();
   FrameClock::main().later(
@@ -547,7 +533,7 @@ void GameScreen::onDoubleCoins() {
     gained->launchAddCoinFX(g, dest, coins_, coins_->txtTotalCoins(), 0, 0);
   }
   Services::addResourceEvent(Analytics::Source, "coins", g, "EndGame", "DoubleCoinsRV");
-  if (auto player = Registry::player) player->totalCoins += g;
+  if (auto player = Registry::player) player->addCoins(g);
   saveProfile();
 }
 
@@ -596,31 +582,48 @@ void GameScreen::onShare() {
   playButtonSound();
   auto picture = makeSharePicture();
   std::string address(onAndroid() ? BuildConfig::STORE_URL_ANDROID : BuildConfig::STORE_URL_IOS);
-  std::string where = Services::sharePicture(address, *picture);
-  // Where a desktop share put the picture; a share sheet says nothing back.
-  if (!where.empty()) {
-    std::filesystem::path file(where);
-    showNotice(std::make_shared<SmallMessage>(
-                   PICTURE_SAVED[Locale::lang] + " " + file.parent_path().string(),
-                   file.filename().string()),
-               SHARE_NOTICE_TIME);
-  }
+  ShareOutcome outcome = Services::sharePicture(address, *picture);
+  // A share sheet says nothing back; a picture meant for a file says where it went.
+  if (outcome.kind == ShareOutcome::Handed) return;
+  auto notice = std::make_shared<ShareNotice>(outcome);
+  placeBelowPopup(*notice);
+  showNotice(notice, SHARE_NOTICE_TIME);
 }
 
-void GameScreen::showNotice(std::shared_ptr<SmallMessage> message, double seconds) {
-  message->name = "SmallMessage";
-  message->mouseEnabled = message->mouseChildren = false;
+void GameScreen::placeBelowPopup(Node& notice) {
+  double s = MvkCore::scale;
   Stage* stage = MvkCore::stage;
-  message->x = (stage->stageWidth() - message->width()) / 2 - x;
-  message->y = (stage->stageHeight() - message->height()) / 2 - y;
+  double w = notice.width(), h = notice.height();
+  notice.x = std::round((stage->device().screenWidth - w) / 2 - x);
+  // Under the end-of-game popup, clear of all its texts, when there is room
+  // down to the screen's bottom edge; else against that edge, over the
+  // popup's bottom row at most, never its headline.
+  double screenBottom = stage->device().screenHeight - y;
+  double margin = NOTICE_MARGIN * s;
+  double top = screenBottom - margin - h;
+  if (endGamePopup_ && endGamePopup_->parent() == this) {
+    double popupBottom = 0;
+    if (auto bg = endGamePopup_->popupBG()) popupBottom = bg->boundsIn(this).bottom();
+    for (auto& b : endGamePopup_->buttons())
+      if (b->visible) popupBottom = std::max(popupBottom, b->boundsIn(this).bottom());
+    double room = screenBottom - popupBottom;
+    if (h + 2 * margin <= room) top = popupBottom + (room - h) / 2;
+  } else {
+    top = (screenBottom - h) / 2;
+  }
+  notice.y = std::round(top);
+}
+
+void GameScreen::showNotice(std::shared_ptr<Node> message, double seconds) {
+  message->mouseEnabled = message->mouseChildren = false;
   addChild(message);
-  std::weak_ptr<SmallMessage> weak = message;
+  std::weak_ptr<Node> weak = message;
   FrameClock::main().later(
       seconds,
       [weak] {
         if (auto m = weak.lock()) {
           m->removeFromParent();
-          m->dispose();
+          if (auto* d = dynamic_cast<IDisposable*>(m.get())) d->dispose();
         }
       },
       this);

@@ -15,7 +15,6 @@ class MvkButton;
 class PausePopup;
 class Progression;
 class Score;
-class SmallMessage;
 
 // The screen on which one level is played: the board on its panel over a
 // blurred backdrop, the score against the objective, the level, the coins,
@@ -30,9 +29,7 @@ class GameScreen : public MvkScreen, public BoardHost {
   ~GameScreen() override;
 
   static constexpr double END_POPUP_DELAY = 2;  // seconds from the end to the popup
-  static constexpr double REFUSAL_TIME = 0.4;   // the shuffle price's shake when coins lack
   static constexpr int CONTINUE_CLEARED = 5;    // cells a rewarded continue empties
-  static constexpr const char* REFUSAL_CUE = "sndRefused";
 
   // BoardHost.
   int currentScore() const override;
@@ -114,8 +111,10 @@ class GameScreen : public MvkScreen, public BoardHost {
   // again: the same popup on a rebuilt display, without jingle, events or a second reward.
   void openEndGamePopup(bool again = false);
   void refuseShuffle();
-  // A transient message centred on the device screen, removed after seconds.
-  void showNotice(std::shared_ptr<SmallMessage> message, double seconds);
+  // A transient message, placed already, removed after seconds.
+  void showNotice(std::shared_ptr<Node> message, double seconds);
+  // The share's notice centred under the end-of-game popup.
+  void placeBelowPopup(Node& notice);
   void playButtonSound();
   // The action, run only while this screen is alive and current.
   std::function<void()> whileShown(void (GameScreen::*action)());
@@ -128,7 +127,6 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::optional<MissionVO> mission_;
   bool hasSeenRewardedAd_ = false;
   bool ended_ = false;
-  bool refusing_ = false;
 
   std::shared_ptr<GameMap> gameMap_;
   std::shared_ptr<Score> score_;

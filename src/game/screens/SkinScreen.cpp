@@ -9,6 +9,7 @@
 #include "game/Registry.h"
 #include "game/Skin.h"
 #include "game/hud/DisplayCoins.h"
+#include "game/hud/PriceRefusal.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/fx/MvkEmitter.h"
@@ -250,11 +251,23 @@ void SkinScreen::dressItem(MvkButton& button, Kind kind, int index, bool owned) 
   if (owned) return;
   // The price tag stays put when the item is pressed.
   button.setOffsets(0, 0);
-  button.addImage(MvkArt::getBmpAtFrame(ArtCatalogue::BGPrice, 1), MvkButton::BOTH, false, 29, -13);
   double s = MvkCore::scale;
-  for (auto state : {MvkButton::UPSTATE, MvkButton::DOWNSTATE})
+  for (auto state : {MvkButton::UPSTATE, MvkButton::DOWNSTATE}) {
+    auto tag = BitmapNode::create(MvkArt::getBmpAtFrame(ArtCatalogue::BGPrice, 1));
+    tag->name = "bgPrice";
+    button.updateStates(NodePtr(tag), state, false, int(29 * s), int(-13 * s));
     button.updateStates(NodePtr(std::make_shared<PriceTag>(pricePicture_, price_)), state, false,
                         int(38 * s), int(-9 * s));
+  }
+}
+
+std::vector<Node*> SkinScreen::priceTag(const MvkButton& button) {
+  std::vector<Node*> tag;
+  for (Node* layer : {button.upLayer(), button.downLayer()})
+    if (layer)
+      for (auto& c : layer->children())
+        if (c->name == "bgPrice" || c->name == "txtPrice") tag.push_back(c.get());
+  return tag;
 }
 
 void SkinScreen::onItemTap(Kind kind, int index) {
@@ -268,9 +281,12 @@ void SkinScreen::onItemTap(Kind kind, int index) {
   }
   Player& p = profile();
   const MvkField* flag = ownership(kind, index);
-  // Too few coins: nothing changes.
-  if (!flag || p.totalCoins < price_) return;
-  p.totalCoins -= price_;
+  if (!flag) return;
+  // Too few coins: the tag says no, and nothing changes.
+  if (!p.spendCoins(price_)) {
+    PriceRefusal::refuse(priceTag(*button));
+    return;
+  }
   coins_->setNbCoins(p.totalCoins);
   flag->set(p, true);
   Services::addResourceEvent(Analytics::Source, facts(kind).currency, 1, "SkinBuy", "buy1Skin");

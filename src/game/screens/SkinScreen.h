@@ -41,6 +41,8 @@ class SkinScreen : public MvkScreen {
   int itemCount(Kind kind) const { return int(list(kind).items.size()); }
   TouchScroller* scroller(Kind kind) const { return list(kind).scroller.get(); }
   int pricePaid() const { return price_; }
+  // The price tag of an item not owned: its plate and its price, on each look.
+  static std::vector<Node*> priceTag(const MvkButton& button);
 
   std::string typeName() const override { return "SkinScreen"; }
 

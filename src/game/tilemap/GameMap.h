@@ -1,13 +1,12 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "game/tilemap/BoardHooks.h"
+#include "game/tilemap/BoardRules.h"
 #include "game/tilemap/Tile.h"
 #include "mavik/core/MvkSprite.h"
 #include "mavik/interfaces/IDisposable.h"
@@ -16,45 +15,19 @@
 class BoardHost;
 class MissionVO;
 
-// The board: its cells, and the rules of play on them — selection and
-// moves, merges and score, spawns, explosions and their chains, the
-// shuffle and the end check. Rule steps that follow an animation run on
-// the frame clock at the animation's documented end, so they hold with or
-// without the board view.
-class GameMap : public Node, public IDisposable {
+// The board on screen: the rules of play (BoardRules) on cells shown as
+// tiles, the layout of those tiles, the touches that make moves and every
+// animation that goes with a rule step. The rule steps run on the frame
+// clock at the animations' documented ends, so they hold with or without
+// the board view.
+class GameMap : public Node, public IDisposable, public BoardRules {
  public:
-  // Cell codes indexed [column][row]: 0 a hole, 1 an empty cell, 2 a star,
-  // 3 and above that value. A column shorter than the others ends in holes.
-  using Grid = std::vector<std::vector<int>>;
-  static Grid tutorialGrid();  // 4 × 4, every cell empty
-
-  // Seconds from the start of each step to the rule that follows it.
-  static constexpr double MOVE_TIME = 0.3;               // a move's slide
-  static constexpr double EXPLOSION_REACH_TIME = 0.2;    // the neighbourhood is resolved
-  static constexpr double EXPLOSION_TIME = 0.9;          // the next star of a chain
-  static constexpr double DEADLOCK_MESSAGE_TIME = 1.5;   // the message, then the shuffle
-  static constexpr double SHUFFLE_FIRST_LANDING = 0.85;  // landings spread over 0.5 s after it
-  static constexpr double SHUFFLE_LANDING_SPREAD = 0.5;
-  static constexpr double SHUFFLE_BUTTON_TIME = 1.4;
-  static constexpr int SHUFFLE_ATTEMPTS = 100;
-
   // The tutorial's grid with launchTuto, else the level's; a replayed
   // tutorial has no level.
   GameMap(bool launchTuto, const MissionVO* mission);
   explicit GameMap(bool launchTuto = false, Grid levelGrid = {});
   ~GameMap() override;
 
-  int GRID_WIDTH = 4, GRID_HEIGHT = 4;
-  bool canClick = true;
-  bool isTuto;
-  int tutoStep = 1;
-  // Set by the game screen while its game is over: nothing but a rewarded
-  // continue changes the board then, so a shuffle that comes due (the
-  // deadlock's, one waiting for the board to be idle) does not run.
-  bool gameEnded = false;
-  BoardHooks hooks;
-
-  const Grid& grid() const { return grid_; }
   // Every cell, column by column from column 0, each column from row 0 down.
   const std::vector<std::shared_ptr<Tile>>& tiles() const { return tiles_; }
   std::shared_ptr<Tile> getTileByName(const std::string& cellName) const;
@@ -74,8 +47,6 @@ class GameMap : public Node, public IDisposable {
 
   // The light sweep at the end of a game.
   void shineAllTiles();
-  // Ends a press that no cell took (lifted over a hole, a gap, an empty cell or off the board).
-  void cancelPress() { pressed_ = nullptr; }
   const std::shared_ptr<MvkSprite>& brightSquare() const { return brightSquare_; }
   const std::shared_ptr<MvkSprite>& bigStar() const { return bigStar_; }
 
@@ -83,29 +54,9 @@ class GameMap : public Node, public IDisposable {
   void pressTile(const std::shared_ptr<Tile>& tile, Point at = {});
   void dragTile(const std::shared_ptr<Tile>& neighbour);  // the pressed tile dragged toward it
   void releaseTile(const std::shared_ptr<Tile>& tile);
-  std::shared_ptr<Tile> pressedTile() const { return pressed_; }
+  std::shared_ptr<Tile> pressedTile() const { return tileOf(pressedCell()); }
   Point pressPoint() const { return pressPoint_; }
-  std::shared_ptr<Tile> selectedTile() const { return selected_; }
-
-  // With a column: forces that cell's value (the tutorial); a shuffled value
-  // still flying to that cell lands in the nearest free cell instead. Without:
-  // spawns one tile.
-  void addTile(int i = -1, int j = -1, int forcedValue = -1, bool lastTile = false);
-  // Waits for the board to be idle when a move, a chain or a shuffle is under way.
-  void shuffleAll();
-  bool checkEndGame();  // true when it ended the game
-  void endGame();
-  void displayTuto();
-
-  // No move sliding, no chain exploding, no shuffled value still flying.
-  bool isIdle() const { return slidingMoves_ == 0 && !exploding_ && flyingValues_ == 0; }
-  // The value a cell holds, or will hold when its shuffled copy lands.
-  int heldValue(const Tile& tile) const;
-
-  // Before the board is attached: these values ([column][row]; holes and
-  // cells past the grid ignored) and this selection instead of the first
-  // tiles (the board made again for a display of a new size).
-  void restoreCells(const Grid& values, int selectedI, int selectedJ);
+  std::shared_ptr<Tile> selectedTile() const { return tileOf(selectedCell()); }
 
   void update() {}
   // Cancels every rule step still waiting; the board is not used again.
@@ -116,21 +67,25 @@ class GameMap : public Node, public IDisposable {
  protected:
   void onAddedToStage() override;
 
+  // The rules' steps, shown.
+  Cell& makeCell(int i, int j) override;
+  BoardHost* host() const override;
+  std::weak_ptr<const void> stepGuard() const override { return weak_from_this(); }
+  void playSound(const std::string& cue) override;
+  void showMove(Cell& source, Cell& destination) override;
+  void resetCell(Cell& cell, int value, int look) override;
+  void showExplosion(Cell& star) override { playExplosion(*tileOf(&star)); }
+  void showFragments(Cell& neighbour, Cell& star) override {
+    burstFragments(*tileOf(&neighbour), *tileOf(&star));
+  }
+  void prepareShuffle() override { shuffleCentre_ = shuffleCentre(); }
+  void showShuffleFlight(size_t index, Cell& from, Cell& to, int value, double delay) override;
+  void showLanding(Cell& target) override;
+
  private:
-  void makeMove(const std::shared_ptr<Tile>& source, const std::shared_ptr<Tile>& destination);
-  void resolveMove(const std::shared_ptr<Tile>& source, const std::shared_ptr<Tile>& destination);
-  void explodeTiles(const std::shared_ptr<Tile>& star);
-  void removeTilesFromExplosion(const std::shared_ptr<Tile>& star);
-  void afterExplosion();
-  void spawnTile(bool lastTile);
-  bool hasQualifyingNeighbour(const Tile& tile, bool lastTile) const;
-  bool starPairTest() const;
-  void displayMsgAndShuffle();
-  void runShuffle();
-  std::vector<std::shared_ptr<Tile>> drawArrangement(size_t count);
-  void landShuffled(const std::shared_ptr<Tile>& target, int value);
-  void runPendingShuffles();
-  void clearSelection();
+  std::shared_ptr<Tile> tileOf(const Cell* cell) const {
+    return cell ? tiles_[static_cast<size_t>(cell->index)] : nullptr;
+  }
 
   // The view: layout, touches and the animations that go with the rules.
   void buildView();
@@ -146,30 +101,18 @@ class GameMap : public Node, public IDisposable {
   Point shuffleCentre() const;
 
   bool owns(const std::shared_ptr<Tile>& tile) const;
+  // Steps of the view alone (effects that end, trails that fade).
   void later(double delay, std::function<void()> step);
-  BoardHost* host() const;
-  void addScore(int points);
-  void playSound(const std::string& cue);
 
-  Grid grid_;
   std::vector<std::shared_ptr<Tile>> tiles_;
   std::unordered_map<std::string, std::shared_ptr<Tile>> byName_;
-
-  std::shared_ptr<Tile> pressed_;
   Point pressPoint_;
-  std::shared_ptr<Tile> selected_;
-
-  std::deque<std::shared_ptr<Tile>> explosionQueue_;
-  std::unordered_map<const Tile*, int> landing_;  // shuffled values still flying, by target
-  int slidingMoves_ = 0;
-  bool exploding_ = false;
-  int flyingValues_ = 0;
-  int pendingShuffles_ = 0;
-  bool started_ = false;
+  Point shuffleCentre_;
+  bool focusStop_ = false;  // registered with the keyboard's focus
   bool disposed_ = false;
 
   std::shared_ptr<MvkSprite> brightSquare_, bigStar_;
-  std::unordered_map<const Tile*, std::shared_ptr<Tile>> copies_;  // shuffled copies, by target
+  std::unordered_map<const Cell*, std::shared_ptr<Tile>> copies_;  // shuffled copies, by target
   Point screenStart_;
   bool tracking_ = false;  // the finger of a press is watched for a drag
   ListenerId moveListener_ = 0, releaseListener_ = 0;

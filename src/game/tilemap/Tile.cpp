@@ -13,7 +13,7 @@ ColorTransform washOf(unsigned rgb) { return ColorTransform::fromColor(rgb); }
 }  // namespace
 
 Tile::Tile(int i, int j, double restScale)
-    : MvkClip(MvkArt::getArtBitmaps(ArtCatalogue::TileGray)), i(i), j(j), restScale_(restScale) {
+    : MvkClip(MvkArt::getArtBitmaps(ArtCatalogue::TileGray)), Cell(i, j), restScale_(restScale) {
   name = cellName(i, j);
   centerPivot();
   auto face = getBitmap();
@@ -43,13 +43,6 @@ Tile::Tile(int i, int j, double restScale)
 }
 
 std::string Tile::cellName(int i, int j) { return std::to_string(i) + "_" + std::to_string(j); }
-
-int Tile::reduced(int v) {
-  // The board never writes more than 20; anything larger is still brought
-  // into 1–10 rather than left as a value no cell can show.
-  while (v > 10) v -= 10;
-  return v;
-}
 
 unsigned Tile::paletteColor(int v) {
   if (Skin::colors.empty()) Skin::populateColors(10);

@@ -3,32 +3,31 @@
 #include <memory>
 #include <string>
 
+#include "game/tilemap/Cell.h"
 #include "mavik/core/MvkClip.h"
 
-// One cell of the board: its place, its value (0 empty, 1 to 9, 10 a star)
-// and its selected flag, shown in the equipped skin. Layers from the bottom:
-// the face (the clip's own frame of TileGray), the colour layer multiplied
-// over it, the number, the star.
-class Tile : public MvkClip {
+// One cell of the board on screen: its place, its value (0 empty, 1 to 9, 10
+// a star) and its selected flag, shown in the equipped skin. Layers from the
+// bottom: the face (the clip's own frame of TileGray), the colour layer
+// multiplied over it, the number, the star.
+class Tile : public MvkClip, public Cell {
  public:
   Tile(int i = 0, int j = 0, double restScale = 1);
 
   static std::string cellName(int i, int j);  // "2_1": column 2, row 1
   static constexpr unsigned EMPTY_COLOR = 0x3A3A3A;
 
-  int value() const { return value_; }
   // The normal write: negative values are ignored, values above 10 keep
   // their excess over 10 (13 → 3, 20 → a star). A value written into an
   // empty cell grows in from a quarter of the tile's size, over 0.4 s plus
   // a random 0 to 0.2 s.
-  void setValue(int v);
+  void setValue(int v) override;
   // Lands a shuffled value without growing; 0 or below is ignored. The
   // value is stored as given (the shuffle only lands 1 to 10); a larger one
   // shows the look its reduction would, as the normal write shows it.
-  void setValueWOScale(int v);
+  void setValueWOScale(int v) override;
 
-  bool selected() const { return selected_; }
-  void setSelected(bool on);
+  void setSelected(bool on) override;
 
   // Puts the tile back at rest after a move or an explosion: look 2 pops it
   // in at (x, y), any other look slides it there. Either way it ends at its
@@ -37,7 +36,7 @@ class Tile : public MvkClip {
 
   // The star picture, hidden at once by an explosion that empties the cell later.
   bool starShown() const { return starShown_; }
-  void hideStar();
+  void hideStar() override;
 
   double restScale() const { return restScale_; }
   // The palette colour of a value (1–10) in the equipped palette.
@@ -52,19 +51,13 @@ class Tile : public MvkClip {
   std::string typeName() const override { return "Tile"; }
   std::optional<std::string> text() const override { return std::to_string(value_); }
 
-  int i, j;
-  bool isLocked = false;  // the shuffle's: a target of the arrangement, waiting for its value
-
  private:
-  static int reduced(int v);
   void showLook(int look);  // face frame 3 × tile style + look
   void placeLayers();       // number and star offsets for the selected flag
   void showValue(bool animateColor);
   void grow();
   bool growing() const;
 
-  int value_ = 0;
-  bool selected_ = false;
   bool starShown_ = false;
   double restScale_;
   std::shared_ptr<BitmapNode> color_;

@@ -1,5 +1,6 @@
 #include "game/tools/GameLaunch.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,7 +53,7 @@ void addScriptFixtures() {
     if (args.size() != 1 || !game) return false;
     auto n = MvkU::readNumber(args[0]);
     if (!n || *n < 0) return false;
-    game->setCurrentScore(MvkU::truncToInt(*n));
+    game->setCurrentScore(std::min(MvkU::truncToInt(*n), Player::MAX_SCORE));
     return true;
   });
 }

@@ -28,6 +28,9 @@ class MvkClip : public Node, public IDisposable {
   void stop();
   // The per-frame step while registered and playing: the next frame, wrapping.
   virtual void update();
+  // Whether the next update changes what is shown: a playing clip of more
+  // than one frame. The windowed loop may rest while no clip animates.
+  virtual bool animating() const { return isPlaying && frames_.size() > 1; }
 
   void setPivot(int px, int py);
   void centerPivot();

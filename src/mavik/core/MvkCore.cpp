@@ -86,6 +86,10 @@ void MvkCore::tick() {
     if (!screen || (screen->settled() && tweensDone)) rebuildDisplay();
   }
   if (auto screen = currentScreen) screen->update();
+  // Something moves at every frame: the windowed loop must not rest.
+  bool moving = rebuildPending_ || std::any_of(clips.begin(), clips.end(),
+                                               [](const auto& c) { return c->animating(); });
+  if (moving && stage) stage->requestNextFrame();
 }
 
 void MvkCore::switchToScreen(std::shared_ptr<MvkScreen> screen) {

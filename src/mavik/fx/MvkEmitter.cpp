@@ -23,7 +23,10 @@ MvkEmitter::MvkEmitter(std::vector<BitmapPtr> particlesImg, const NodePtr& targe
       xOffset(xOff),
       yOffset(yOff),
       images_(std::move(particlesImg)),
-      target_(target) {}
+      target_(target) {
+  // Decoration: touches go to whatever lies under the particles.
+  mouseEnabled = mouseChildren = false;
+}
 
 void MvkEmitter::update() {
   if (!isPlaying || disposed_) return;
@@ -45,6 +48,13 @@ void MvkEmitter::update() {
     ++cyclesDone;
     emit();
   }
+}
+
+bool MvkEmitter::animating() const {
+  if (!isPlaying || disposed_) return false;
+  if (cyclesDone != cyclesMax && spentTime + 1 >= frequency && !images_.empty()) return true;
+  return std::any_of(_particles.begin(), _particles.end(),
+                     [](const auto& p) { return p->isActive; });
 }
 
 void MvkEmitter::emit() {

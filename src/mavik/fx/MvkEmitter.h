@@ -48,6 +48,9 @@ class MvkEmitter : public MvkClip {
   const std::vector<std::shared_ptr<MvkParticle>>& particles() const { return _particles; }
 
   void update() override;
+  // While a particle lives or the next update emits; counting the updates
+  // to a distant emission shows nothing.
+  bool animating() const override;
   void dispose() override;
 
   std::string typeName() const override { return "MvkEmitter"; }

@@ -8,6 +8,8 @@ MvkParticle::MvkParticle(std::vector<BitmapPtr> framesBMPD, int fRate, std::stri
                          MvkEmitter* emitter)
     : MvkClip(std::move(framesBMPD), false, fRate, std::move(type)), emitter_(emitter) {
   centerPivot();
+  // Wherever it flies, a particle takes no touch, nor does its picture.
+  mouseEnabled = mouseChildren = false;
 }
 
 void MvkParticle::reset() {

@@ -102,12 +102,25 @@ bool MvkSave::flush(int64_t MinFileSize, std::function<void(bool)> OnComplete) {
   } catch (...) {
     result = ERROR;
   }
+  noteOutcome(result);
   finish(result);
   return result == SUCCESS;
 }
 
+void MvkSave::noteOutcome(int result) {
+  if (result == PENDING) return;
+  bool failed = result == ERROR;
+  bool first = failed && !failing_;
+  failing_ = failed;
+  if (first && onWriteFailed) {
+    auto tell = onWriteFailed;  // the listener may save again
+    tell(store_ ? store_->lastError() : 0);
+  }
+}
+
 void MvkSave::onStatus(bool written) {
   if (store_) store_->setStatusListener({});
+  noteOutcome(written ? SUCCESS : ERROR);
   finish(written ? SUCCESS : ERROR);
 }
 

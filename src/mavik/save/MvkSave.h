@@ -41,12 +41,22 @@ class MvkSave {
   void destroy();
   std::shared_ptr<MvkSaveProfile> getProfile() const { return profile_; }
 
+  // Told when a write fails after a good one (or as the first of the run),
+  // with the store's errno: a failure is said once, not at every save that
+  // fails again. The profile in memory keeps its values, and every later
+  // saveAll tries again.
+  std::function<void(int error)> onWriteFailed;
+  // Whether the latest write failed: the progress since the last good one
+  // is not on disk.
+  bool lastWriteFailed() const { return failing_; }
+
  private:
   static constexpr int SUCCESS = 0;
   static constexpr int PENDING = 1;
   static constexpr int ERROR = 2;
 
   void finish(int result);
+  void noteOutcome(int result);  // remembers a failure, and tells the first of a run of them
   void onStatus(bool written);
   MvkValue* entry();  // the profile's entry, an object; null while unbound or without profile
 
@@ -56,4 +66,5 @@ class MvkSave {
   // later can not move the profile to another entry.
   std::string entryName_;
   std::function<void(bool)> onComplete_;
+  bool failing_ = false;
 };

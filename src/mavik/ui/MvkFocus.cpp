@@ -11,6 +11,7 @@
 #include "mavik/ui/MvkButton.h"
 #include "mavik/ui/MvkPopup.h"
 #include "platform/app/Script.h"
+#include "platform/display/CairoPath.h"
 
 namespace {
 
@@ -161,13 +162,7 @@ BitmapPtr drawRing(int w, int h, double s) {
   bmp->paint([&](cairo_t* cr) {
     double r = 14 * s, inset = 4.5 * s;
     auto rounded = [&](double x, double y, double rw, double rh) {
-      double rr = std::min(r, std::min(rw, rh) / 2);
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, x + rw - rr, y + rr, rr, -M_PI / 2, 0);
-      cairo_arc(cr, x + rw - rr, y + rh - rr, rr, 0, M_PI / 2);
-      cairo_arc(cr, x + rr, y + rh - rr, rr, M_PI / 2, M_PI);
-      cairo_arc(cr, x + rr, y + rr, rr, M_PI, 3 * M_PI / 2);
-      cairo_close_path(cr);
+      roundedRectangle(cr, x, y, rw, rh, r);
     };
     rounded(inset, inset, w - 2 * inset, h - 2 * inset);
     cairo_set_source_rgba(cr, 0.05, 0.05, 0.12, 0.85);

@@ -84,6 +84,11 @@ int MvkU::truncToInt(double v) {
   return static_cast<int>(v);
 }
 
+int MvkU::addClamped(int value, int amount, int lo, int hi) {
+  int64_t sum = int64_t(value) + amount;
+  return static_cast<int>(sum < lo ? lo : sum > hi ? hi : sum);
+}
+
 int MvkU::cellInt(const MvkGridCell& cell, int fallback) {
   if (const int* v = std::get_if<int>(&cell)) return *v;
   return fallback;

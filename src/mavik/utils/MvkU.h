@@ -34,6 +34,9 @@ class MvkU {
   static std::optional<double> readNumber(std::string_view text);
   // Truncates toward zero into the 32-bit range (NaN gives 0).
   static int truncToInt(double v);
+  // value + amount, kept within [lo, hi]: a sum that would pass a bound
+  // stops at it, and nothing overflows on the way.
+  static int addClamped(int value, int amount, int lo, int hi);
   // The cell as an integer; no value or a text gives fallback.
   static int cellInt(const MvkGridCell& cell, int fallback = 0);
 };

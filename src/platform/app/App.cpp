@@ -5,22 +5,38 @@
 #include <cstring>
 
 #include "platform/Memory.h"
+#include "platform/app/StopSignals.h"
+#include "platform/app/TouchInput.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
 namespace {
 App* running = nullptr;  // the one App alive, for requestQuit
-}
+// A tick is owed a microsecond early: sums of periods never quite reach a
+// whole tick, and a wait shorter than that would not move a clock.
+constexpr double SLACK = 1e-6;
+}  // namespace
 
 void App::requestQuit() {
   if (running) running->quit();
 }
 
+bool App::quitRequested() const { return quit_ || StopSignals::received() != 0; }
+
 Renderer* App::runningRenderer() { return running ? running->renderer_.get() : nullptr; }
 
-App::App(const AppConfig& config) : config_(config) {
+App::App(const AppConfig& config)
+    : config_(config),
+      pads_([this](int code, bool down) { padKey(code, down); },
+            [this] { return stage_->active(); }) {
   running = this;
   stage_ = Stage::create(config.device);
+  touch_ = std::make_unique<TouchInput>(*stage_);
+  // Back from the background the loop starts afresh: the time away is not owed.
+  stage_->on(EventType::Activate, [this](Event&) {
+    owed_ = FRAME / 2;
+    lastTurn_ = -1;
+  });
   // Pictures no longer on the stage keep no texture once memory is reclaimed.
   Memory::onReclaim(this, [this] {
     if (renderer_) renderer_->keepOnlyTexturesOf(*stage_);
@@ -46,6 +62,7 @@ App::App(const AppConfig& config) : config_(config) {
     return;
   }
   sdlVideo_ = true;
+  pads_.start();  // none to be had is no controller, not a failure
   // With no display SDL falls back to a driver that shows nothing; a window
   // there is a game nobody can see. Only an explicit choice of it is kept.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -57,9 +74,12 @@ App::App(const AppConfig& config) : config_(config) {
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  window_ =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  Placement at = placeWindow(usable, w, h, config.fillPortraitScreen);
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (at.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+  window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.width, at.height, flags);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
@@ -72,6 +92,18 @@ App::App(const AppConfig& config) : config_(config) {
   }
   // On a high-density screen the device is the window's pixels, not its points.
   syncSize();
+}
+
+App::Placement App::placeWindow(SDL_Rect usable, int width, int height, bool fillPortrait) {
+  if (fillPortrait && usable.h > usable.w && usable.w > 0) {
+    return {usable.x, usable.y, std::max(usable.w, int(MIN_WIDTH)),
+            std::max(usable.h, int(MIN_HEIGHT)), true};
+  }
+  if (usable.w <= 0 || usable.h <= 0)
+    return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height, false};
+  // Larger than the screen, it starts at its top left corner rather than off it.
+  return {usable.x + std::max(0, (usable.w - width) / 2),
+          usable.y + std::max(0, (usable.h - height) / 2), width, height, false};
 }
 
 void App::syncSize() {
@@ -103,7 +135,28 @@ void App::resizeWindow(int width, int height) {
 void App::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   if (window_) {
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Our own full screen: the window made borderless and as large as its
+    // display, then given back its border, size and place. A full-screen
+    // request to the window manager is not used: with none (a bare X
+    // server) nothing acts on it, yet SDL reports the desktop's size from
+    // then on, and the game would lay itself out for a window it does not have.
+    if (fullscreen_) {
+      windowedMaximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+      if (windowedMaximized_) SDL_RestoreWindow(window_);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect display;
+      int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(index, &display) != 0) display = windowed_;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      if (windowedMaximized_) SDL_MaximizeWindow(window_);
+    }
     // The size event that follows is taken too; a driver that sends none is covered here.
   }
   syncSize();
@@ -113,20 +166,32 @@ App::~App() {
   if (running == this) running = nullptr;
   Memory::offReclaim(this);
   renderer_.reset();
+  touch_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool App::frame(double dt) {
-  FrameClock::main().advance(dt);
+void App::tick() {
+  FrameClock::main().advance(FRAME);
   stage_->enterFrame();
+}
+
+bool App::render() {
   if (!renderer_) return false;
   if (redrawEveryFrame) renderer_->invalidate();
   // A frame that changes nothing on screen is neither drawn nor shown.
-  bool drawn = renderer_->renderFrame(*stage_);
+  return renderer_->renderFrame(*stage_);
+}
+
+bool App::draw() {
+  bool drawn = render();
   if (drawn && window_) renderer_->present();
-  ++frames_;
   return drawn;
+}
+
+bool App::frame() {
+  tick();
+  return draw();
 }
 
 BitmapPtr App::screenshot() {
@@ -136,17 +201,42 @@ BitmapPtr App::screenshot() {
     renderer_->invalidate();
     renderer_->renderFrame(*stage_);
   }
-  return renderer_->readOutput();
+  BitmapPtr shot = renderer_->readOutput();
+  // A screen shows no transparency. Blending leaves the output's alpha a
+  // level or two under opaque in places, and read as premultiplied pixels
+  // those would hold colour above their alpha (which a PNG writer turns
+  // into garbage): the colours are what the screen shows, at full opacity.
+  if (shot) {
+    uint32_t* px = shot->data();
+    for (size_t i = 0, n = size_t(shot->width()) * shot->height(); i < n; ++i) px[i] |= 0xFF000000u;
+    shot->markChanged();
+  }
+  return shot;
 }
 
 void App::pressBack() { pressKey(KEY_BACK); }
 
-void App::pressKey(int code, bool shift) {
+bool App::keyDown(int code, bool shift) {
   bool prevented = stage_->keyDown(code, shift);
-  stage_->keyUp(code, shift);
   if (code == KEY_BACK && !prevented) quit();
+  return prevented;
 }
 
+void App::pressKey(int code, bool shift) {
+  keyDown(code, shift);
+  stage_->keyUp(code, shift);
+}
+
+// A controller's button is a key, down and up as a keyboard's would be.
+void App::padKey(int code, bool down) {
+  if (!down) {
+    stage_->keyUp(code);
+  } else if (!stage_->keyDown(code) && code == KEY_BACK) {
+    quit();
+  }
+}
+
+static_assert(KEY_PAUSE == SDLK_PAUSE);
 static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
@@ -156,6 +246,7 @@ bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0
 void App::handleEvent(const SDL_Event& e) {
   int w = stage_->stageWidth(), h = stage_->stageHeight();
   double kx = pixelsPerPointX_, ky = pixelsPerPointY_;
+  if (pads_.handleEvent(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       quit();
@@ -215,14 +306,15 @@ void App::handleEvent(const SDL_Event& e) {
                       flip * e.wheel.preciseY);
       }
       break;
+    // A finger's place is a fraction of the window: the stage's pixels follow.
     case SDL_FINGERDOWN:
-      stage_->pointerDown(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->down(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERUP:
-      stage_->pointerUp(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->up(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERMOTION:
-      stage_->pointerMove(e.tfinger.x * w, e.tfinger.y * h);
+      touch_->move(e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -238,12 +330,10 @@ void App::handleEvent(const SDL_Event& e) {
       int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
       if (code == SDLK_KP_ENTER) code = KEY_ENTER;
       bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      if (e.type == SDL_KEYUP) {
+      if (e.type == SDL_KEYUP)
         stage_->keyUp(code, shift);
-      } else if (!e.key.repeat) {
-        bool prevented = stage_->keyDown(code, shift);
-        if (back && !prevented) quit();
-      }
+      else if (!e.key.repeat)
+        keyDown(code, shift);
       break;
     }
     default:
@@ -251,29 +341,90 @@ void App::handleEvent(const SDL_Event& e) {
   }
 }
 
-void App::runWindowed() {
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  while (!quit_) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
-    if (quit_) break;
-    for (auto& task : loopTasks_) task(stage_->active());
-    Uint64 now = SDL_GetPerformanceCounter();
-    // A stall (a dragged window, a debugger) does not fast-forward the game.
-    double dt = std::min(double(now - last) / freq, 0.1);
-    last = now;
-    if (!stage_->active()) {
-      SDL_Delay(50);
-      continue;
-    }
-    bool shown = frame(dt);
-    // Without a presented frame, or with a renderer that does not wait for
-    // the display, nothing waits: sleep out the rest of the frame, waking for input.
-    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    if ((!shown || !renderer_->vsync()) && spent < FRAME) {
-      int ms = static_cast<int>((FRAME - spent) * 1000);
-      if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+void App::setDisplayTiming(std::unique_ptr<DisplayTiming> timing) {
+  timing_ = std::move(timing);
+  paced_ = timing_ != nullptr;
+  lastTurn_ = -1;
+}
+
+DisplayTiming& App::timing() {
+  if (!timing_) timing_ = DisplayTiming::real();
+  return *timing_;
+}
+
+bool App::takeEvents() {
+  if (!sdlVideo_) return false;
+  bool any = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    handleEvent(e);
+    any = true;
+  }
+  return any;
+}
+
+int App::turn(int most) {
+  DisplayTiming& clock = timing();
+  double now = clock.now();
+  // A stall (a dragged window, a debugger) runs a few ticks, never a fast-forward.
+  if (lastTurn_ >= 0) owed_ += std::clamp(now - lastTurn_, 0.0, creditMost_);
+  lastTurn_ = now;
+  creditMost_ = MAX_STALL;
+  // In the background the game stands still; back, it starts afresh.
+  if (!stage_->active()) owed_ = FRAME / 2;
+  int due = stage_->active() ? std::min(most, static_cast<int>((owed_ + SLACK) / FRAME)) : 0;
+  int ran = 0;
+  auto runTick = [&] {
+    tick();
+    owed_ -= FRAME;
+    ++ran;
+  };
+  // Input that came while these ticks fell due goes before the last of them.
+  while (ran + 1 < due && !quitRequested()) runTick();
+  if (takeEvents()) busy_ = true;
+  for (auto& task : loopTasks_) task(stage_->active());
+  if (ran < due && stage_->active() && !quitRequested()) runTick();
+  if (quitRequested()) return ran;
+  // A turn that ran no tick draws nothing: the picture is the last tick's.
+  if (ran > 0) {
+    bool drawn = render();
+    // The display's refresh paces a drawn frame (a simulated one headless too).
+    if (drawn) clock.present(*renderer_);
+    busy_ = drawn || stage_->nextFrameRequested();
+  }
+  // What the next turn may credit: the wait planned, this turn's own work
+  // (a slow frame: up to MAX_STALL of it), and a stall of MAX_STALL more.
+  double wait = untilNextTurn();
+  creditMost_ = std::max(wait, 0.0) + std::min(clock.now() - now, MAX_STALL) + MAX_STALL;
+  if (wait > 0) clock.waitForInput(wait);
+  return ran;
+}
+
+double App::untilNextTurn() {
+  if (!stage_->active()) return REST_MOST;  // the loop's tasks keep their time
+  double owed = owed_ + (lastTurn_ < 0 ? 0 : std::max(0.0, timing_->now() - lastTurn_));
+  double nextTick = FRAME - owed;
+  if (nextTick <= SLACK) return 0;
+  if (busy_) return nextTick;
+  // At rest: until the tick that brings the next timer or tween. The ticks
+  // in between still run, all at once when the loop wakes: the game keeps
+  // real time and every tick, it only draws and wakes less.
+  FrameClock& game = FrameClock::main();
+  double ticks = std::max(1.0, std::ceil((game.nextChange() - game.now()) / FRAME - 1e-9));
+  return std::min(REST_MOST, ticks * FRAME - owed);
+}
+
+void App::runTicks(int n) {
+  for (int done = 0; done < n && !quitRequested();) {
+    if (paced_ && stage_->active()) {
+      done += turn(n - done);
+    } else {
+      frame();
+      ++done;
     }
   }
+}
+
+void App::runWindowed() {
+  while (!quitRequested()) turn();
 }

@@ -1,6 +1,5 @@
 #include "platform/app/EntryGuard.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -8,8 +7,7 @@
 
 int EntryGuard::fail(const std::string& message) {
   // Messages may quote damaged input: one printable line, whatever it holds.
-  std::string line = excerpt(message, 400);
-  std::fprintf(stderr, "ondrix: %s\n", line.c_str());
+  errorLine(message);
   return FAILED;
 }
 

@@ -1,12 +1,23 @@
 #include "platform/app/Harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "platform/files/RegularFile.h"
 
 void Harness::frames(int n) {
-  for (int k = 0; k < n && !app_.quitRequested(); ++k) app_.frame(App::FRAME);
+  if (!frameBudget_) return app_.runTicks(n);
+  // --frames bounds a script too: it stops at whichever ends first.
+  int run = std::min(n, std::max(*frameBudget_, 0));
+  app_.runTicks(run);
+  *frameBudget_ -= run;
+  if (*frameBudget_ <= 0) app_.quit();
+}
+
+void Harness::stopAfter(int n) {
+  frameBudget_ = n;
+  if (n <= 0) app_.quit();
 }
 
 int Harness::framesIn(double seconds) {
@@ -52,6 +63,20 @@ void Harness::drag(Point from, Point to, double seconds) {
   frames(1);
 }
 
+void Harness::touch(Finger phase, int64_t finger, Point ref) {
+  Point p = refToStage(ref);
+  SDL_Event e{};
+  e.type = phase == Finger::Down ? SDL_FINGERDOWN
+           : phase == Finger::Up ? SDL_FINGERUP
+                                 : SDL_FINGERMOTION;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = float(p.x / std::max(1, stage().stageWidth()));
+  e.tfinger.y = float(p.y / std::max(1, stage().stageHeight()));
+  e.tfinger.pressure = phase == Finger::Up ? 0 : 1;
+  app_.handleEvent(e);
+}
+
 void Harness::wheel(Point ref, double dx, double dy) {
   Point p = refToStage(ref);
   stage().pointerMove(p.x, p.y);
@@ -61,6 +86,11 @@ void Harness::wheel(Point ref, double dx, double dy) {
 
 void Harness::key(int code, bool shift) {
   app_.pressKey(code, shift);
+  frames(1);
+}
+
+void Harness::pad(GamePads::Button button) {
+  app_.pads().press(button);
   frames(1);
 }
 

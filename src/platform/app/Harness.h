@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,13 @@ class Harness {
   // time that is not a number or not above 0 is none, a longer one MAX_FRAMES.
   static int framesIn(double seconds);
 
+  // n ticks of 1/60 s (through the windowed loop's pacing when the app has
+  // a display timing), stopping early when the app quits.
   void frames(int n);
   void wait(double seconds);  // framesIn(seconds) frames
+  // Quits the application once n frames in all have run from now (a
+  // --frames bound on a --script run: whichever ends first).
+  void stopAfter(int n);
 
   // Pointer input in reference points.
   void press(Point ref);
@@ -38,6 +44,11 @@ class Harness {
   void release(Point ref);
   void tap(Point ref);
   void drag(Point from, Point to, double seconds);
+  // A finger on the touch screen, handed to the application as SDL's own
+  // finger event (its place a fraction of the window), so it takes the
+  // path a phone's touches take.
+  enum class Finger { Down, Move, Up };
+  void touch(Finger phase, int64_t finger, Point ref);
   // The mouse wheel over a point: dx notches to the right, dy away from the user.
   void wheel(Point ref, double dx, double dy);
   // Taps the centre of the first visible node of that name (or path); false if none.
@@ -46,6 +57,8 @@ class Harness {
   void back() { app_.pressBack(); }
   // A key pressed and let go, then one frame.
   void key(int code, bool shift = false);
+  // A controller's button pressed and let go, then one frame.
+  void pad(GamePads::Button button);
   void background() { app_.stage().setActive(false); }
   void foreground() { app_.stage().setActive(true); }
 
@@ -61,4 +74,5 @@ class Harness {
  private:
   void pressStage(Point p);
   App& app_;
+  std::optional<int> frameBudget_;
 };

@@ -21,12 +21,9 @@ bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
 }
 
 bool readSize(const std::string& s, int& w, int& h) {
-  size_t x = s.find('x');
-  long long a = 0, b = 0;
-  if (x == std::string::npos || !readInt(s.substr(0, x), 64, 8192, a) ||
-      !readInt(s.substr(x + 1), 64, 8192, b))
-    return false;
-  w = static_cast<int>(a), h = static_cast<int>(b);
+  int a = 0, b = 0;
+  if (!readPlainSize(s, a, b) || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+  w = a, h = b;
   return true;
 }
 
@@ -55,7 +52,8 @@ std::string Options::usage() {
   return R"(usage: ondrix [OPTION]...
 Plays Ondrix, the tile-merging puzzle.
 
-  --size WxH          the emulated device screen in pixels (default 480x800)
+  --size WxH          the emulated device screen in pixels (default 480x800; without
+                      it a portrait screen is filled)
   --lang CODE         the device language the game sees, e.g. fr-FR (default: the system's)
   --seed N            seeds the game's random source, so a run can be replayed
   --save-dir DIR      keeps the saved progress in DIR (default: the user's data folder)
@@ -64,7 +62,8 @@ Plays Ondrix, the tile-merging puzzle.
                       remote-config.json in the save folder)
   --headless          no window and no sound; time advances in fixed 1/60 s frames
   --frames N          stops after N frames (at most 5184000, a simulated day)
-  --script FILE       runs a QA script of inputs, waits and checks (see README)
+  --script FILE       runs a QA script of inputs, waits and checks (see README);
+                      with --frames, the run stops at whichever ends first
   --screenshot FILE   writes a PNG of the last frame
   --dump-tree FILE    writes the display tree of the last frame as JSON
   --gallery FILE      writes a contact sheet of every art symbol and frame, then stops
@@ -74,12 +73,25 @@ Plays Ondrix, the tile-merging puzzle.
   --scale S           the scale of the sheets and tiles, device pixels per point, 0.25 to 8 (default 1)
   --sandbox N         plays level N's board on a plain screen (R: again, S: shuffle)
   --skins             opens the skin shop by itself, on the saved profile
-  --analytics-log FILE  appends each analytics event to FILE as a JSON line
+  --analytics-log FILE  appends each analytics event to FILE (a new or a regular
+                      file) as a JSON line
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
   --verbose           says on standard error which renderer draws and why, and
                       when the first frame was shown
+  --playtest ROWS     bots play level rows (a row, a range such as 0-30, or all)
+                      many times and a table of each row's difficulty is printed
+  --games N           the playtest's games a row for each bot (default 200)
+  --bot NAME          the playtest's bot: random, greedy, lookahead or all (default);
+                      with --sandbox, the bot plays the board while you watch
+  --report DIR        the playtest also writes a CSV of every game and charts into DIR
+  --jobs N            the playtest's worker processes (default: one per core)
+  --record FILE       writes the session as a QA script that replays it headless (see README)
+  --display-hz HZ     paces the game by a simulated display of HZ refreshes a second
+                      (1 to 1000): headless or with --script at once, else in real time
+  --display-jitter F  makes each of its refresh periods up to F of itself longer or shorter
+                      (0 to 0.5, drawn from --seed)
   --help              shows this help
 
 A window draws with the GPU when there is one; where the accelerated
@@ -95,7 +107,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   using Setter = std::function<bool(const std::string&)>;
   long long n = 0;
   std::map<std::string, Setter> valued = {
-      {"--size", [&](const std::string& v) { return readSize(v, o.width, o.height); }},
+      {"--size",
+       [&](const std::string& v) { return o.sizeGiven = readSize(v, o.width, o.height); }},
       {"--lang", [&](const std::string& v) { return readLanguage(v, o.lang); }},
       {"--seed",
        [&](const std::string& v) {
@@ -137,7 +150,43 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
          o.sandbox = static_cast<int>(n);
          return true;
        }},
+      {"--playtest",
+       [&](const std::string& v) {
+         o.playtest = v;
+         return !v.empty() && v.size() <= 16;
+       }},
+      {"--games",
+       [&](const std::string& v) {
+         if (!readInt(v, 1, 100000, n)) return false;
+         o.games = static_cast<int>(n);
+         return true;
+       }},
+      {"--bot",
+       [&](const std::string& v) {
+         o.bot = v;
+         return v == "random" || v == "greedy" || v == "lookahead" || v == "all";
+       }},
+      {"--report", [&](const std::string& v) { return readPath(v, o.report); }},
+      {"--jobs",
+       [&](const std::string& v) {
+         if (!readInt(v, 1, 1024, n)) return false;
+         o.jobs = static_cast<int>(n);
+         return true;
+       }},
       {"--analytics-log", [&](const std::string& v) { return !(o.analyticsLog = v).empty(); }},
+      {"--record", [&](const std::string& v) { return readPath(v, o.record); }},
+      {"--display-hz",
+       [&](const std::string& v) {
+         double hz = 0;
+         if (!readPlainNumber(v, hz) || !(hz >= 1 && hz <= 1000)) return false;
+         o.displayHz = hz;
+         return true;
+       }},
+      {"--display-jitter",
+       [&](const std::string& v) {
+         return readPlainNumber(v, o.displayJitter) && o.displayJitter >= 0 &&
+                o.displayJitter <= 0.5;
+       }},
       {"--ads",
        [&](const std::string& v) {
          o.ads = v;
@@ -186,6 +235,21 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       error = "bad value '" + excerpt(value) + "' for " + arg;
       return false;
     }
+  }
+  if (!o.playtest && (o.games || o.jobs || !o.report.empty() || (!o.sandbox && !o.bot.empty()))) {
+    error = o.games             ? "--games goes with --playtest"
+            : o.jobs            ? "--jobs goes with --playtest"
+            : !o.report.empty() ? "--report goes with --playtest"
+                                : "--bot goes with --playtest or --sandbox";
+    return false;
+  }
+  if (o.sandbox && o.bot == "all") {
+    error = "--sandbox plays one bot: random, greedy or lookahead";
+    return false;
+  }
+  if (o.displayJitter > 0 && !o.displayHz) {
+    error = "--display-jitter needs --display-hz";
+    return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +11,23 @@
 // Runs a QA script: one command a line, '#' starts a comment.
 //   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
 //   drag X1 Y1 X2 Y2 SECONDS | wheel X Y DX DY | tapnode NAME | background | foreground
-//   key back|left|right|up|down|enter|space|tab|shift+tab
+//   touch down|move|up ID X Y (a finger of the touch screen)
+//   key back|left|right|up|down|enter|space|tab|shift+tab | pad up|down|left|right|a|b|start
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
 //   screenshot FILE | dumptree FILE | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
-// Coordinates are reference points. Numbers are plain decimals; a time is
-// at most a simulated day. A byte-order mark before the first line is
-// skipped. Returns 0 when every line passed (or quit was reached), 1 at the
-// first failing line, with failure set to "FILE:LINE: what was expected,
-// what was found" (quoting at most 80 characters of the line).
+// and, as a recorded session has them (in stage pixels, one input each):
+//   pointer down|move|up X Y | pointer wheel X Y DX DY | pointer cancel
+//   keydown KEY [shift] | keyup KEY [shift]   (KEY: back, left, ..., tab or SDL's key code)
+//   start [size WxH] [seed N] [clock MOMENT]   (before any other command; see readStart)
+// Coordinates are reference points unless said otherwise. Numbers are
+// plain decimals; a time is at most a simulated day. A byte-order mark
+// before the first line is skipped. Returns 0 when every line passed (or
+// quit was reached), 1 at the first failing line, with failure set to
+// "FILE:LINE: what was expected, what was found" (quoting at most 80
+// characters of the line). In a script that opens with start (a
+// recording) a last line without a line break, cut off as the program
+// was killed, is not run.
 class Script {
  public:
   // A script is a regular file of at most this size.
@@ -25,6 +35,24 @@ class Script {
   static int run(Harness& h, const std::string& path, std::string& failure);
   static int runText(Harness& h, const std::string& text, const std::string& label,
                      std::string& failure);
+  // Reads a script file (a regular file of at most MAX_BYTES).
+  static bool read(const std::string& path, std::string& text, std::string& failure);
+
+  // What a recording's start lines ask of the run, applied before the
+  // game starts: the device's size, the random seed, the calendar time.
+  struct Start {
+    std::optional<int> width, height;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> clockMs;
+  };
+  // The start lines that open text (none: nothing asked); false with
+  // failure set when one is malformed.
+  static bool readStart(const std::string& text, const std::string& label, Start& start,
+                        std::string& failure);
+  // How a script names a key code ("back", "left", or the number), and a
+  // moment of the calendar ("2026-03-07T10:00:00.250Z").
+  static std::string keyWord(int code);
+  static std::string momentText(int64_t ms);
 
   // A command the program adds (its test fixtures): it gets the words after
   // its name and returns false with what was expected in error.

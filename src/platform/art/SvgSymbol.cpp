@@ -105,15 +105,36 @@ void SvgSymbol::HandleDeleter::operator()(RsvgHandle* h) const {
 std::shared_ptr<SvgSymbol> SvgSymbol::fromFile(const std::string& path) {
   std::string svg, error;
   if (!RegularFile::read(path, MAX_BYTES, svg, error))
-    throw std::runtime_error(excerpt(path, 200) + ": the art file " + error);
+    throw std::runtime_error(excerpt(path, PATH_EXCERPT) + ": the art file " + error);
   try {
     return fromData(svg);
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(excerpt(path, 200) + ": " + e.what());
+    throw std::runtime_error(excerpt(path, PATH_EXCERPT) + ": " + e.what());
   }
 }
 
+bool SvgSymbol::declaresEntities(std::string_view svg) {
+  // Markup declarations ("<!DOCTYPE", "<!ENTITY", in any case) are what an
+  // entity bomb needs; the game's art never has one.
+  for (size_t at = svg.find("<!"); at != std::string_view::npos; at = svg.find("<!", at + 2)) {
+    std::string_view rest = svg.substr(at + 2);
+    auto starts = [&](std::string_view word) {
+      if (rest.size() < word.size()) return false;
+      for (size_t k = 0; k < word.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(rest[k])) != word[k]) return false;
+      return true;
+    };
+    if (starts("DOCTYPE") || starts("ENTITY")) return true;
+  }
+  return false;
+}
+
 std::shared_ptr<SvgSymbol> SvgSymbol::fromData(const std::string& svg) {
+  // Refused before the XML parser sees it: an entity block may multiply
+  // itself past any memory, and the parser does not free all it made.
+  if (declaresEntities(svg))
+    throw std::runtime_error(
+        "the art file holds a DOCTYPE or ENTITY declaration (art may hold none)");
   GError* error = nullptr;
   RsvgHandle* raw =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/Geometry.h"
@@ -39,6 +40,9 @@ class SvgSymbol {
   // Throws std::runtime_error naming the file when the document cannot be read.
   static std::shared_ptr<SvgSymbol> fromFile(const std::string& path);
   static std::shared_ptr<SvgSymbol> fromData(const std::string& svg);
+  // Whether a document holds a DOCTYPE or ENTITY declaration: such a
+  // document is refused before it reaches the XML parser.
+  static bool declaresEntities(std::string_view svg);
   ~SvgSymbol();
   SvgSymbol(const SvgSymbol&) = delete;
   SvgSymbol& operator=(const SvgSymbol&) = delete;

@@ -1,8 +1,8 @@
 #include "platform/config/RemoteConfigFile.h"
 
-#include <cstdio>
 #include <stdexcept>
 
+#include "platform/files/RegularFile.h"
 #include "platform/store/KeyValueStore.h"
 
 std::string RemoteConfigFile::defaultPath() {
@@ -26,8 +26,8 @@ std::optional<TextValues::Values> RemoteConfigFile::readAtStart(const std::strin
   std::string warning;
   auto values = read(namedPath.empty() ? defaultPath() : namedPath, warning);
   if (!namedPath.empty() && !values && warning.empty())
-    warning = namedPath + ": no such file (remote configuration ignored)";
-  if (!warning.empty()) std::fprintf(stderr, "ondrix: %s\n", warning.c_str());
+    warning = excerpt(namedPath, PATH_EXCERPT) + ": no such file (remote configuration ignored)";
+  if (!warning.empty()) errorLine(warning);
   return values;
 }
 

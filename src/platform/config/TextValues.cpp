@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files/RegularFile.h"
+
 namespace {
 
 std::string kindOf(const nlohmann::json& v) {
@@ -19,6 +21,8 @@ std::string kindOf(const nlohmann::json& v) {
 
 }  // namespace
 
+std::string TextValues::quoteKey(const std::string& key) { return "\"" + excerpt(key) + "\""; }
+
 TextValues::Values TextValues::parse(std::string_view json, const std::string& source) {
   if (json.size() > MAX_BYTES)
     throw std::runtime_error(source + ": larger than " + std::to_string(MAX_BYTES / 1024) + " KB");
@@ -29,7 +33,8 @@ TextValues::Values TextValues::parse(std::string_view json, const std::string& s
   Values values;
   for (auto& [key, value] : doc.items()) {
     if (!value.is_string())
-      throw std::runtime_error(source + ": \"" + key + "\" is " + kindOf(value) + ", not a text");
+      throw std::runtime_error(source + ": " + quoteKey(key) + " is " + kindOf(value) +
+                               ", not a text");
     values[key] = value.get<std::string>();
   }
   return values;
@@ -38,17 +43,18 @@ TextValues::Values TextValues::parse(std::string_view json, const std::string& s
 std::optional<TextValues::Values> TextValues::readFile(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  std::string named = excerpt(path, PATH_EXCERPT);
   fs::file_status status = fs::status(path, ec);
   if (!fs::exists(status)) return std::nullopt;
   // Only a plain file is read: a FIFO or a device could block or never end.
-  if (!fs::is_regular_file(status)) throw std::runtime_error(path + ": not a file");
+  if (!fs::is_regular_file(status)) throw std::runtime_error(named + ": not a file");
   uintmax_t size = fs::file_size(path, ec);
-  if (ec) throw std::runtime_error(path + ": can not read it");
+  if (ec) throw std::runtime_error(named + ": can not read it");
   if (size > MAX_BYTES)
-    throw std::runtime_error(path + ": larger than " + std::to_string(MAX_BYTES / 1024) + " KB");
+    throw std::runtime_error(named + ": larger than " + std::to_string(MAX_BYTES / 1024) + " KB");
   std::ifstream in(path, std::ios::binary);
   std::string text(static_cast<size_t>(size), '\0');
   if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
-    throw std::runtime_error(path + ": can not read it");
-  return parse(text, path);
+    throw std::runtime_error(named + ": can not read it");
+  return parse(text, named);
 }

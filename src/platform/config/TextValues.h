@@ -20,4 +20,7 @@ class TextValues {
   static Values parse(std::string_view json, const std::string& source);
   // The values of the file at path; none when there is no file there.
   static std::optional<Values> readFile(const std::string& path);
+  // A key as an error line quotes it: in quotes, at most about 80
+  // characters, control bytes written out.
+  static std::string quoteKey(const std::string& key);
 };

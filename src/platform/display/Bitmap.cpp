@@ -231,6 +231,47 @@ void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
   if (!painting_) ++version_;
 }
 
+std::shared_ptr<Bitmap> Bitmap::createStretched(const Bitmap& plate, int width, int height,
+                                                int corner) {
+  auto out = create(std::max(1, width), std::max(1, height));
+  int sw = plate.width(), sh = plate.height();
+  if (sw == 0 || sh == 0) return out;
+  // Each side's cut: the corner, or half the side when the plate or the
+  // picture is too small for two.
+  auto cut = [corner](int side, int target) { return std::min({corner, side / 2, target / 2}); };
+  int cx = cut(sw, out->width()), cy = cut(sh, out->height());
+  const double sx[4] = {0, double(cx), double(sw - cx), double(sw)};
+  const double sy[4] = {0, double(cy), double(sh - cy), double(sh)};
+  const double dx[4] = {0, double(cx), double(out->width() - cx), double(out->width())};
+  const double dy[4] = {0, double(cy), double(out->height() - cy), double(out->height())};
+  const uint32_t* px = plate.data();
+  // Cairo only reads the plate's pixels.
+  cairo_surface_t* source = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px)), CAIRO_FORMAT_ARGB32, sw, sh,
+      sw * 4);
+  out->paint([&](cairo_t* cr) {
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        double sW = sx[col + 1] - sx[col], sH = sy[row + 1] - sy[row];
+        double dW = dx[col + 1] - dx[col], dH = dy[row + 1] - dy[row];
+        if (sW <= 0 || sH <= 0 || dW <= 0 || dH <= 0) continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, dx[col], dy[row], dW, dH);
+        cairo_clip(cr);
+        cairo_translate(cr, dx[col], dy[row]);
+        cairo_scale(cr, dW / sW, dH / sH);
+        cairo_set_source_surface(cr, source, -sx[col], -sy[row]);
+        // The plate's outer edges do not fade into nothing when stretched.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+  });
+  cairo_surface_destroy(source);
+  return out;
+}
+
 bool Bitmap::writePng(const std::string& path) const {
   std::string error;
   if (width_ == 0 || height_ == 0 || !RegularFile::writable(path, error)) return false;

@@ -40,6 +40,12 @@ class Bitmap {
     return std::make_shared<Bitmap>(width, height, std::move(painter));
   }
 
+  // A plate drawn at another size: its corners (corner pixels square) kept
+  // as they are, its edges and middle stretched between them. A size below
+  // two corners squeezes the corners too.
+  static std::shared_ptr<Bitmap> createStretched(const Bitmap& plate, int width, int height,
+                                                 int corner);
+
   int width() const { return width_; }
   int height() const { return height_; }
   uint64_t id() const { return id_; }

@@ -22,6 +22,8 @@ enum class EventType {
   Deactivate,  // leaves it (stage)
   Focus,       // the keyboard's focus moves onto a node (bubbles like a press)
   Resize,      // the device screen changed size (stage)
+  Cancel,      // the system took the pointer back (the stage's input tap only:
+               // listeners hear a Release outside the stage)
 };
 
 // The back key: Escape on the desktop, the back button on Android.
@@ -34,6 +36,8 @@ inline constexpr int KEY_RIGHT = 0x4000004F;
 inline constexpr int KEY_LEFT = 0x40000050;
 inline constexpr int KEY_DOWN = 0x40000051;
 inline constexpr int KEY_UP = 0x40000052;
+// The pause key: a controller's Start, the keyboard's Pause.
+inline constexpr int KEY_PAUSE = 0x40000048;
 
 struct Event {
   EventType type;

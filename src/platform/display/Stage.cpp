@@ -18,7 +18,16 @@ void Stage::dispatchPointer(EventType type, Node* target, double px, double py, 
   }
 }
 
+void Stage::tap(EventType type, double px, double py) {
+  if (!inputTap) return;
+  Event e{type};
+  e.target = this;
+  e.stageX = px, e.stageY = py;
+  inputTap(e);
+}
+
 void Stage::pointerDown(double px, double py) {
+  tap(EventType::Press, px, py);
   pointerDown_ = true;
   Node* target = hitTest({px, py});
   pressed_ = (target ? target : this)->weak_from_this();
@@ -26,6 +35,7 @@ void Stage::pointerDown(double px, double py) {
 }
 
 void Stage::pointerMove(double px, double py) {
+  tap(EventType::Move, px, py);
   Node* target = hitTest({px, py});
   NodePtr was = over_.lock();
   if (was.get() != target) {
@@ -38,6 +48,7 @@ void Stage::pointerMove(double px, double py) {
 }
 
 void Stage::pointerUp(double px, double py) {
+  tap(EventType::Release, px, py);
   pointerDown_ = false;
   Node* target = hitTest({px, py});
   NodePtr keepTarget = (target ? target : this)->shared_from_this();
@@ -52,8 +63,25 @@ void Stage::pointerUp(double px, double py) {
   if (common) dispatchPointer(EventType::Click, common, px, py);
 }
 
+void Stage::pointerCancel() {
+  if (!pointerDown_) return;
+  tap(EventType::Cancel);
+  pointerDown_ = false;
+  pressed_.reset();
+  // Further from every point of the stage than its own size: a tap that
+  // measures its travel takes it for none.
+  dispatchPointer(EventType::Release, this, -2.0 * stageWidth(), -2.0 * stageHeight());
+}
+
 void Stage::wheel(double px, double py, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
+  if (inputTap) {
+    Event e{EventType::Wheel};
+    e.target = this;
+    e.stageX = px, e.stageY = py;
+    e.wheelX = dx, e.wheelY = dy;
+    inputTap(e);
+  }
   dispatchPointer(EventType::Wheel, hitTest({px, py}), px, py, dx, dy);
 }
 
@@ -62,20 +90,24 @@ bool Stage::keyEvent(EventType type, int keyCode, bool shift) {
   e.target = this;
   e.keyCode = keyCode;
   e.shiftKey = shift;
+  if (inputTap) inputTap(e);
   dispatch(e);
   return e.defaultPrevented;
 }
 
 void Stage::enterFrame() {
+  nextFrameRequested_ = false;
   Event e{EventType::EnterFrame};
   e.target = this;
   dispatch(e);
+  tap(EventType::EnterFrame);
 }
 
 void Stage::resize(int width, int height) {
   if (width == device_.screenWidth && height == device_.screenHeight) return;
   device_.screenWidth = width;
   device_.screenHeight = height;
+  tap(EventType::Resize);
   Event e{EventType::Resize};
   e.target = this;
   dispatch(e);
@@ -84,6 +116,7 @@ void Stage::resize(int width, int height) {
 void Stage::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
+  tap(active ? EventType::Activate : EventType::Deactivate);
   Event e{active ? EventType::Activate : EventType::Deactivate};
   e.target = this;
   dispatch(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ class Stage : public Node {
   void pointerDown(double px, double py);
   void pointerMove(double px, double py);
   void pointerUp(double px, double py);
+  // The system took the pointer back (a touch a gesture of the system
+  // ended): the press ends as a release far outside the stage would, on no
+  // node and with no click, and without a move that could drag.
+  void pointerCancel();
   bool pointerIsDown() const { return pointerDown_; }
   // The wheel turned by (dx, dy) notches with the pointer at (px, py).
   void wheel(double px, double py, double dx, double dy);
@@ -48,6 +53,11 @@ class Stage : public Node {
   void focus(Node& node);
 
   void enterFrame();
+  // A listener of the frame that changes something at every frame (a clip
+  // playing, a list coasting) asks for the next one; the windowed loop rests
+  // while nobody asked during the last frame and nothing is due.
+  void requestNextFrame() { nextFrameRequested_ = true; }
+  bool nextFrameRequested() const { return nextFrameRequested_; }
   // The device screen is now width × height pixels (a resized window); tells
   // the stage's listeners when that is a change.
   void resize(int width, int height);
@@ -56,7 +66,17 @@ class Stage : public Node {
 
   std::string typeName() const override { return "Stage"; }
 
+  // Hears every input the stage is given, as it is given: a press, move or
+  // release (Press, Move, Release with stageX, stageY), a press the system
+  // took back (Cancel), a wheel turn, a key
+  // down or up, a new size (Resize, once the device has it), a trip to the
+  // background and back (Deactivate, Activate), each before its listeners;
+  // and each frame (EnterFrame) once its listeners ran. A session recorder
+  // listens here, so every input source is recorded alike.
+  std::function<void(const Event&)> inputTap;
+
  private:
+  void tap(EventType type, double px = 0, double py = 0);
   bool keyEvent(EventType type, int keyCode, bool shift);
   void dispatchPointer(EventType type, Node* target, double px, double py, double wheelX = 0,
                        double wheelY = 0);
@@ -64,6 +84,7 @@ class Stage : public Node {
   Device device_;
   bool pointerDown_ = false;
   bool active_ = true;
+  bool nextFrameRequested_ = false;
   std::weak_ptr<Node> pressed_;
   std::weak_ptr<Node> over_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,15 +17,6 @@ struct Fd {
   }
 };
 
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // Opens without blocking (a FIFO with no writer would wait for ever) and
 // checks what stands at the path.
 bool openChecked(const std::string& path, size_t maxBytes, Fd& file, struct stat& st,
@@ -33,15 +25,16 @@ bool openChecked(const std::string& path, size_t maxBytes, Fd& file, struct stat
     error = what;
     return false;
   };
-  if (path.empty()) return fail("no file named");
+  if (path.empty()) return fail("has no name");
   file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (file.fd < 0) {
-    if (errno == ENOENT) return fail("no such file");
+    if (errno == ENOENT) return fail("does not exist");
     return fail(std::string("can not be opened (") + std::strerror(errno) + ")");
   }
   if (::fstat(file.fd, &st) != 0)
     return fail(std::string("can not be read (") + std::strerror(errno) + ")");
-  if (!S_ISREG(st.st_mode)) return fail(std::string("is ") + kindOf(st.st_mode) + ", not a file");
+  if (!S_ISREG(st.st_mode))
+    return fail(std::string("is ") + RegularFile::kindOf(st.st_mode) + ", not a file");
   if (static_cast<unsigned long long>(st.st_size) > maxBytes)
     return fail("is larger than " + RegularFile::sizeText(maxBytes) + ", the most it may hold");
   return true;
@@ -49,9 +42,20 @@ bool openChecked(const std::string& path, size_t maxBytes, Fd& file, struct stat
 
 }  // namespace
 
+const char* RegularFile::kindOf(unsigned mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISREG(mode)) return "a file";
+  return "not a regular file";
+}
+
 bool RegularFile::writable(const std::string& path, std::string& error) {
   if (path.empty()) {
-    error = "no file named";
+    error = "has no name";
     return false;
   }
   struct stat st {};
@@ -59,6 +63,40 @@ bool RegularFile::writable(const std::string& path, std::string& error) {
   if (S_ISREG(st.st_mode)) return true;
   error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
   return false;
+}
+
+int RegularFile::openForWriting(const std::string& path, bool append, std::string& error) {
+  if (path.empty()) {
+    error = "has no name";
+    return -1;
+  }
+  // Non-blocking: a FIFO without a reader refuses at once (ENXIO) instead of
+  // waiting for one; what opens is then checked to be a regular file.
+  int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) {
+    int err = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
+    else
+      error = std::string("can not be written (") + std::strerror(err) + ")";
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
+    ::close(fd);
+    return -1;
+  }
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    error = std::string("can not be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return -1;
+  }
+  // Writes wait for the disk as usual from here on.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 std::string RegularFile::sizeText(size_t bytes) {
@@ -117,4 +155,9 @@ std::string excerpt(std::string_view text, size_t max) {
   while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) out += text[k++];
   if (k < text.size()) out += "...";
   return out;
+}
+
+void errorLine(std::string_view message) {
+  std::string line = excerpt(message, 400);
+  std::fprintf(stderr, "ondrix: %s\n", line.c_str());
 }

@@ -143,7 +143,10 @@ void TouchScroller::onFrame() {
   if (!coasting_ || !content) return;
   double t = now(), dt = t - lastFrame_;
   lastFrame_ = t;
-  if (dt <= 0) return;
+  if (dt <= 0) {
+    if (Stage* stage = content->stage()) stage->requestNextFrame();
+    return;
+  }
   double x = content->x + velocity_ * dt;
   double lo = minX(), hi = maxX();
   if (x > hi || x < lo) {
@@ -157,7 +160,11 @@ void TouchScroller::onFrame() {
     velocity_ *= std::pow(FRICTION, dt * 60);
   }
   content->x = x;
-  if (std::abs(velocity_) < STOP_SPEED && x >= lo && x <= hi) stop();
+  if (std::abs(velocity_) < STOP_SPEED && x >= lo && x <= hi) {
+    stop();
+  } else if (Stage* stage = content->stage()) {
+    stage->requestNextFrame();  // still coasting: the loop keeps ticking
+  }
 }
 
 void TouchScroller::stop() {

@@ -11,7 +11,9 @@ struct AnalyticsConfig {
   bool infoLog = true, verboseLog = true;
   std::vector<std::string> resourceCurrencies;
   std::vector<std::string> resourceItemTypes;
-  std::string gameKey, gameSecret;  // the build's values for this platform; empty on the desktop
+  // The build's keys, one pair per platform (empty where the build has none).
+  // Secrets: a service keeps them to itself, never in a log.
+  std::string gameKeyAndroid, gameSecretAndroid, gameKeyIos, gameSecretIos;
 };
 
 // Remote configuration values as the service delivers them, by key.

@@ -58,7 +58,15 @@ std::string DesktopShare::picturesFolder() {
   if (std::string d = fromUserDirs(home); usable(d)) return d;
   std::error_code ec;
   if (!home.empty() && fs::is_directory(home + "/Pictures", ec)) return home + "/Pictures";
-  if (std::string d = KeyValueStore::folder(); usable(d)) return d;
+  // A save folder given relative (--save-dir save) is where the program
+  // started: the same folder, named so that a player can find it.
+  std::string save = KeyValueStore::folder();
+  if (!save.empty() && save[0] != '/') {
+    fs::path absolute = fs::absolute(save, ec);
+    save = ec ? "" : absolute.lexically_normal().string();
+    while (save.size() > 1 && save.back() == '/') save.pop_back();
+  }
+  if (usable(save)) return save;
   return "";
 }
 
@@ -71,12 +79,13 @@ std::string DesktopShare::freshPictureName(const std::string& folder) {
   return "";
 }
 
-std::string DesktopShare::share(const std::string& text, const Bitmap& picture) {
+ShareOutcome DesktopShare::share(const std::string& text, const Bitmap& picture) {
   // The clipboard needs the video subsystem; headless runs simply skip it.
   if (!text.empty() && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
   std::string folder = picturesFolder();
-  if (folder.empty()) return "";
+  if (folder.empty()) return {ShareOutcome::Unsaved, ""};
   std::string path = freshPictureName(folder);
-  if (path.empty() || !picture.writePng(path)) return "";
-  return path;
+  if (path.empty()) return {ShareOutcome::Unsaved, folder + "/ondrix-share.png"};
+  if (!picture.writePng(path)) return {ShareOutcome::Unsaved, path};
+  return {ShareOutcome::Saved, path};
 }

@@ -22,6 +22,8 @@ class LogAnalytics : public Analytics {
   // Hands new remote values to the listener (and logs them).
   void deliverRemoteConfig(const RemoteConfig& values);
 
+  const EventLog& log() const { return log_; }
+
  private:
   EventLog log_;
   RemoteConfigListener listener_;

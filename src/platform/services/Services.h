@@ -29,10 +29,10 @@ class Services {
   static void logSocialEvent(const std::string& name, const SocialEvents::Parameters& p = {}) {
     if (auto s = social) s->logEvent(name, p);
   }
-  // Where the picture went, or empty (no share sheet, or it failed).
-  static std::string sharePicture(const std::string& text, const Bitmap& picture) {
+  // What became of the picture; handed to nobody without a share sheet.
+  static ShareOutcome sharePicture(const std::string& text, const Bitmap& picture) {
     auto s = share;
-    return s ? s->share(text, picture) : std::string();
+    return s ? s->share(text, picture) : ShareOutcome{};
   }
 
   // Every service absent again (tests, the end of the program).

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -71,12 +69,12 @@ std::optional<nlohmann::json> FileKeyValueStore::parseRecord(std::string_view by
   }
 }
 
-FileKeyValueStore::FileKeyValueStore(std::string folder, std::string name)
-    : folder_(std::move(folder)), base_(folder_ + "/" + name + ".json") {
+FileKeyValueStore::FileKeyValueStore(std::shared_ptr<SaveFolder> folder, std::string name)
+    : folder_(std::move(folder)), mainName_(std::move(name) + ".json") {
   nlohmann::json mainRecord, backupRecord;
   std::string mainBytes, backupBytes;
-  Read main = readRecord(mainPath(), mainRecord, mainBytes);
-  Read backup = readRecord(backupPath(), backupRecord, backupBytes);
+  Read main = readRecord(mainName(), mainRecord, mainBytes);
+  Read backup = readRecord(backupName(), backupRecord, backupBytes);
 
   if (main == Read::Ok) {
     record_ = std::move(mainRecord);
@@ -87,14 +85,18 @@ FileKeyValueStore::FileKeyValueStore(std::string folder, std::string name)
   }
   // Damaged files go aside now, so that no later write lands on them (a
   // write tries again where this fails).
-  if (main == Read::Bad) moveAside(mainPath());
-  if (backup == Read::Bad) backupBlocked_ = !moveAside(backupPath());
+  if (main == Read::Bad) moveAside(mainName());
+  if (backup == Read::Bad) backupBlocked_ = !moveAside(backupName());
 }
 
-FileKeyValueStore::Read FileKeyValueStore::readRecord(const std::string& path, nlohmann::json& out,
+FileKeyValueStore::Read FileKeyValueStore::readRecord(const std::string& name, nlohmann::json& out,
                                                       std::string& bytes) {
-  // Non-blocking, so that a pipe standing at the path can not hang the start.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // No folder yet: nothing stored yet.
+  int dir = folder_->fd(false);
+  if (dir < 0) return Read::Missing;
+  // Non-blocking, so that a pipe standing at the name can not hang the
+  // start; a link there is no record of ours (it is set aside, not followed).
+  int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Read::Missing : Read::Bad;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -122,15 +124,18 @@ FileKeyValueStore::Read FileKeyValueStore::readRecord(const std::string& path, n
   return Read::Ok;
 }
 
-bool FileKeyValueStore::moveAside(const std::string& path) {
+bool FileKeyValueStore::moveAside(const std::string& name) {
   if (injected(Step::SetAside)) return false;
+  int dir = folder_->fd(false);
+  if (dir < 0) return false;
   for (int n = 1; n <= 100000; ++n) {
-    std::string aside = base_ + ".damaged-" + std::to_string(n);
+    std::string aside = mainName() + ".damaged-" + std::to_string(n);
     struct stat st {};
-    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
     if (errno != ENOENT) return false;
-    if (::rename(path.c_str(), aside.c_str()) != 0) return false;
-    setAside_.push_back(aside);
+    // A rename moves the name itself: a link goes aside as a link.
+    if (::renameat(dir, name.c_str(), dir, aside.c_str()) != 0) return false;
+    setAside_.push_back(folder_->path() + "/" + aside);
     return true;
   }
   return false;
@@ -146,10 +151,15 @@ KeyValueStore::FlushResult FileKeyValueStore::failed(int err) {
   return FlushResult::Failed;
 }
 
-// Writes bytes to path (created or emptied) and flushes them to the disk.
-bool FileKeyValueStore::writeSynced(const std::string& path, std::string_view bytes) {
+// Writes bytes to a new file of that name and flushes them to the disk.
+// Whatever stands at the name (a stale temporary, a planted link) is
+// removed first; the file is then created new, never through a link.
+bool FileKeyValueStore::writeSynced(const std::string& name, std::string_view bytes) {
+  int dir = folder_->fd(false);
+  if (dir < 0) return fail(errno);
+  ::unlinkat(dir, name.c_str(), 0);
   if (injected(Step::Open)) return fail(errno);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(errno);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -185,21 +195,27 @@ bool FileKeyValueStore::writeSynced(const std::string& path, std::string_view by
 // same file, then renamed over the old backup, so that there is always a
 // complete backup on disk. Where the file system has no hard links, a copy.
 bool FileKeyValueStore::refreshBackup(const std::string& mainBytes) {
-  std::string fresh = backupPath() + ".new";
-  ::unlink(fresh.c_str());
-  bool linked = !injected(Step::Backup) && ::link(mainPath().c_str(), fresh.c_str()) == 0;
+  int dir = folder_->fd(false);
+  if (dir < 0) return false;
+  std::string fresh = backupName() + ".new";
+  ::unlinkat(dir, fresh.c_str(), 0);
+  // linkat without AT_SYMLINK_FOLLOW names the main file itself, never
+  // what a link there would point to.
+  bool linked =
+      !injected(Step::Backup) && ::linkat(dir, mainName().c_str(), dir, fresh.c_str(), 0) == 0;
   if (!linked) {
-    ::unlink(fresh.c_str());
+    ::unlinkat(dir, fresh.c_str(), 0);
     int saved = lastError_;
     bool copied = writeSynced(fresh, mainBytes);
     lastError_ = saved;
     if (!copied) {
-      ::unlink(fresh.c_str());
+      ::unlinkat(dir, fresh.c_str(), 0);
       return false;
     }
   }
-  if (injected(Step::BackupRename) || ::rename(fresh.c_str(), backupPath().c_str()) != 0) {
-    ::unlink(fresh.c_str());
+  if (injected(Step::BackupRename) ||
+      ::renameat(dir, fresh.c_str(), dir, backupName().c_str()) != 0) {
+    ::unlinkat(dir, fresh.c_str(), 0);
     return false;
   }
   return true;
@@ -219,52 +235,46 @@ KeyValueStore::FlushResult FileKeyValueStore::flush(int64_t minDiskSpace) {
   if (bytes.size() > MAX_RECORD_BYTES) return failed(EFBIG);
   if (!parseRecord(bytes)) return failed(EINVAL);
 
+  // The folder is opened once, at the first write that finds it (made then
+  // if it is missing), and every later write goes through that handle.
   if (injected(Step::MakeFolder)) return failed(errno);
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec) return failed(ec.value());
+  int dir = folder_->fd(true);
+  if (dir < 0) return failed(errno);
 
   // What the main file holds now decides the backup: a record becomes it;
   // anything else is set aside first, and a write never lands on it.
-  if (backupBlocked_) backupBlocked_ = !moveAside(backupPath());
+  if (backupBlocked_) backupBlocked_ = !moveAside(backupName());
   nlohmann::json current;
   std::string currentBytes;
-  Read main = readRecord(mainPath(), current, currentBytes);
-  if (main == Read::Bad && !moveAside(mainPath())) return failed(errno ? errno : EBUSY);
+  Read main = readRecord(mainName(), current, currentBytes);
+  if (main == Read::Bad && !moveAside(mainName())) return failed(errno ? errno : EBUSY);
 
   if (minDiskSpace > 0) {
     struct statvfs fs {};
-    if (::statvfs(folder_.c_str(), &fs) == 0 &&
+    if (::fstatvfs(dir, &fs) == 0 &&
         static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(minDiskSpace))
       return failed(ENOSPC);
   }
 
-  if (!writeSynced(tempPath(), bytes)) {
-    ::unlink(tempPath().c_str());
+  if (!writeSynced(tempName(), bytes)) {
+    ::unlinkat(dir, tempName().c_str(), 0);
     return FlushResult::Failed;
   }
   // A backup that can not be refreshed keeps the older good one.
   if (main == Read::Ok && !backupBlocked_) refreshBackup(currentBytes);
 
-  if (injected(Step::Rename) || ::rename(tempPath().c_str(), mainPath().c_str()) != 0) {
+  if (injected(Step::Rename) || ::renameat(dir, tempName().c_str(), dir, mainName().c_str()) != 0) {
     int err = errno;
-    ::unlink(tempPath().c_str());
+    ::unlinkat(dir, tempName().c_str(), 0);
     return failed(err);
   }
 
   // The rename itself reaches the disk when the folder is flushed.
   int err = 0;
-  if (injected(Step::SyncFolder)) {
+  if (injected(Step::SyncFolder))
     err = errno;
-  } else {
-    int dirFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-      err = errno;
-    } else {
-      if (::fsync(dirFd) != 0) err = errno;
-      closeFd(dirFd);
-    }
-  }
+  else if (::fsync(dir) != 0)
+    err = errno;
   // Some file systems can not flush a folder at all; that is not a failure.
   if (err && err != EINVAL && err != ENOTSUP && err != EACCES) return failed(err);
   return FlushResult::Written;

@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/SaveFolder.h"
 
 // The store as files in the save folder: <name>.json holds the record,
 // <name>.json.bak the previous good one. A write goes to a temporary file,
 // is flushed, and replaces the record by rename, so that a crash at any
 // moment leaves either the old record or the new one. A file that does not
 // hold a record is set aside as <name>.json.damaged-N, never deleted.
+// Every file is reached through the folder's one handle, is created new
+// (a stale temporary is removed first), and is never opened through a
+// link: a link planted at any of the store's names is set aside or
+// replaced, never followed.
 class FileKeyValueStore : public KeyValueStore {
  public:
   // Reads the record: the main file, else the backup, else an empty record.
-  FileKeyValueStore(std::string folder, std::string name);
+  FileKeyValueStore(std::shared_ptr<SaveFolder> folder, std::string name);
+  FileKeyValueStore(std::string folder, std::string name)
+      : FileKeyValueStore(std::make_shared<SaveFolder>(std::move(folder)), std::move(name)) {}
 
   nlohmann::json& data() override { return record_; }
   FlushResult flush(int64_t minDiskSpace = 0) override;
@@ -26,11 +33,11 @@ class FileKeyValueStore : public KeyValueStore {
   // The damaged files set aside so far, where they now are.
   const std::vector<std::string>& setAside() const { return setAside_; }
   // The errno of the last failed flush; 0 after a good one.
-  int lastError() const { return lastError_; }
+  int lastError() const override { return lastError_; }
 
-  std::string mainPath() const { return base_; }
-  std::string backupPath() const { return base_ + ".bak"; }
-  std::string tempPath() const { return base_ + ".tmp"; }
+  std::string mainPath() const { return folder_->path() + "/" + mainName(); }
+  std::string backupPath() const { return mainPath() + ".bak"; }
+  std::string tempPath() const { return mainPath() + ".tmp"; }
 
   // A record larger than this is neither written nor read.
   static constexpr size_t MAX_RECORD_BYTES = 8u << 20;
@@ -62,15 +69,20 @@ class FileKeyValueStore : public KeyValueStore {
 
  private:
   enum class Read { Ok, Missing, Bad };
-  Read readRecord(const std::string& path, nlohmann::json& out, std::string& bytes);
-  bool moveAside(const std::string& path);
-  bool writeSynced(const std::string& path, std::string_view bytes);
+  // Names inside the folder.
+  const std::string& mainName() const { return mainName_; }
+  std::string backupName() const { return mainName_ + ".bak"; }
+  std::string tempName() const { return mainName_ + ".tmp"; }
+
+  Read readRecord(const std::string& name, nlohmann::json& out, std::string& bytes);
+  bool moveAside(const std::string& name);
+  bool writeSynced(const std::string& name, std::string_view bytes);
   bool refreshBackup(const std::string& mainBytes);
   bool fail(int err);
   FlushResult failed(int err);
 
-  std::string folder_;
-  std::string base_;
+  std::shared_ptr<SaveFolder> folder_;
+  std::string mainName_;
   nlohmann::json record_ = nlohmann::json::object();
   Source loadedFrom_ = Source::Empty;
   std::vector<std::string> setAside_;

@@ -15,6 +15,10 @@ KeyValueStore::Factory& factory() {
   static KeyValueStore::Factory f;
   return f;
 }
+std::shared_ptr<SaveFolder>& sharedFolder() {
+  static std::shared_ptr<SaveFolder> f;
+  return f;
+}
 }  // namespace
 
 void KeyValueStore::setFolder(std::string dir) { chosenFolder() = std::move(dir); }
@@ -34,6 +38,10 @@ std::string KeyValueStore::folder() {
 
 void KeyValueStore::setFactory(Factory f) { factory() = std::move(f); }
 
+void KeyValueStore::useFolder(std::shared_ptr<SaveFolder> folder) {
+  sharedFolder() = std::move(folder);
+}
+
 bool KeyValueStore::isValidName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
@@ -49,5 +57,7 @@ std::shared_ptr<KeyValueStore> KeyValueStore::open(const std::string& name) {
   if (factory()) return factory()(name);
   std::string dir = folder();
   if (dir.empty()) return nullptr;
+  if (auto shared = sharedFolder(); shared && shared->path() == dir)
+    return std::make_shared<FileKeyValueStore>(shared, name);
   return std::make_shared<FileKeyValueStore>(dir, name);
 }

@@ -12,6 +12,8 @@
 // when it is opened and written to disk on request. The record is a map
 // from entry name to entry, an entry a map from key to value (boolean,
 // 32-bit integer, 64-bit float, text, list, null, or a map one level down).
+class SaveFolder;
+
 class KeyValueStore {
  public:
   enum class FlushResult {
@@ -29,6 +31,8 @@ class KeyValueStore {
   virtual FlushResult flush(int64_t minDiskSpace = 0) = 0;
   // Where the report of a Pending write goes (true: written); empty to stop.
   virtual void setStatusListener(std::function<void(bool written)> listener) = 0;
+  // Why the last flush failed, as an errno; 0 after a good one.
+  virtual int lastError() const { return 0; }
 
   // The store of that name, created if it does not exist; null when it can
   // not be had (an invalid name, no save folder).
@@ -41,6 +45,9 @@ class KeyValueStore {
   // text goes back to that choice.
   static void setFolder(std::string dir);
   static std::string folder();
+  // The save folder the program checked and locked at start: stores of the
+  // folder it names are made through it (null: each store opens its own).
+  static void useFolder(std::shared_ptr<SaveFolder> folder);
 
   // Store names become file names: letters, digits, "_" and "-", 1 to 64 of them.
   static bool isValidName(std::string_view name);

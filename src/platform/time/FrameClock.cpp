@@ -32,6 +32,11 @@ void FrameClock::cancelOwnedBy(const void* owner) {
   std::erase_if(calls_, [owner](const Call& c) { return c.owner == owner; });
 }
 
+bool FrameClock::hasCallsOwnedBy(const void* owner) const {
+  return owner && std::any_of(calls_.begin(), calls_.end(),
+                              [owner](const Call& c) { return c.owner == owner; });
+}
+
 void FrameClock::reset() {
   calls_.clear();
   Tweens::killAll();
@@ -48,19 +53,33 @@ bool FrameClock::runNextCallDueBy(double t) {
   return true;
 }
 
-void FrameClock::advance(double seconds) {
-  double target = now_ + std::max(seconds, 0.0);
+double FrameClock::nextChange() const {
+  double nextCall = calls_.empty() ? std::numeric_limits<double>::infinity() : calls_.front().due;
+  if (this != &main()) return nextCall;
+  return std::min(nextCall, Tweens::nextChange(now_));
+}
+
+void FrameClock::advance(double seconds) { advanceTo(now_ + std::max(seconds, 0.0)); }
+
+bool FrameClock::runNextCall() {
+  if (calls_.empty()) return false;
+  advanceTo(calls_.front().due);
+  return true;
+}
+
+void FrameClock::advanceTo(double target) {
+  bool tweens = this == &main();
   for (;;) {
     double nextCall = calls_.empty() ? std::numeric_limits<double>::infinity() : calls_.front().due;
-    double nextTween = Tweens::nextEventTime();
+    double nextTween = tweens ? Tweens::nextEventTime() : std::numeric_limits<double>::infinity();
     double next = std::min(nextCall, nextTween);
     if (next > target) break;
     now_ = std::max(now_, next);
     // Tweens reach this moment first (their completions run), then the calls due at it.
-    Tweens::update(now_);
+    if (tweens) Tweens::update(now_);
     while (runNextCallDueBy(now_)) {
     }
   }
-  now_ = target;
-  Tweens::update(now_);
+  now_ = std::max(now_, target);
+  if (tweens) Tweens::update(now_);
 }

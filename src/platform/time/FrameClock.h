@@ -5,10 +5,11 @@
 #include <memory>
 #include <vector>
 
-// The one clock of the game. The windowed program advances it by the real
-// elapsed time, headless runs and tests by fixed steps; within one advance,
-// delayed calls and tween steps happen at their exact times, in time order,
-// so results do not depend on the frame rate.
+// The one clock of the game, advanced in ticks of 1/60 s in a window as
+// headless (the windowed loop runs as many as real time owes); within one
+// advance, delayed calls and tween steps happen at their exact times, in
+// time order. Only the game's clock (main) drives the tweens; a clock of
+// one's own runs its delayed calls alone.
 class FrameClock {
  public:
   using CallId = uint64_t;
@@ -20,6 +21,9 @@ class FrameClock {
   // Moves time forward by seconds (negative counts as 0), running every
   // delayed call and tween event that falls due on the way.
   void advance(double seconds);
+  // Moves time forward to the next delayed call and runs every call due
+  // then; false when no call waits.
+  bool runNextCall();
 
   // Runs fn once, delay seconds from now. An owner groups calls for
   // cancelOwnedBy; a guard, when given, must still be alive for fn to run.
@@ -27,7 +31,11 @@ class FrameClock {
                std::weak_ptr<const void> guard = {});
   void cancel(CallId id);
   void cancelOwnedBy(const void* owner);
+  bool hasCallsOwnedBy(const void* owner) const;
   int pendingCalls() const { return static_cast<int>(calls_.size()); }
+  // The time of the next change the clock will make: the next delayed call
+  // or tween start, now while a tween runs; infinity when nothing waits.
+  double nextChange() const;
 
   // Drops every call and tween and sets time to 0 (tests, a new run).
   void reset();
@@ -42,6 +50,7 @@ class FrameClock {
     bool guarded;
   };
   bool runNextCallDueBy(double t);
+  void advanceTo(double target);
 
   double now_ = 0;
   CallId nextId_ = 1;

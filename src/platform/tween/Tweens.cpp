@@ -243,3 +243,13 @@ double Tweens::nextEventTime() {
   for (auto& t : all()) next = std::min(next, t->nextEvent());
   return next;
 }
+
+double Tweens::nextChange(double now) {
+  double next = std::numeric_limits<double>::infinity();
+  for (auto& t : all()) {
+    if (t->dead_) continue;
+    if (t->started_) return now;  // it moves at every step
+    next = std::min(next, t->created_ + t->delay_);
+  }
+  return next;
+}

@@ -97,6 +97,9 @@ class Tweens {
   // Driven by the frame clock.
   static void update(double now);
   static double nextEventTime();
+  // When the next tween changes something: now while one runs, else the
+  // start of the next one waiting out its delay (infinity: none).
+  static double nextChange(double now);
 
  private:
   static Tween& add(std::shared_ptr<Tween> t);

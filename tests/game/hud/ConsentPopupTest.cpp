@@ -7,6 +7,7 @@
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "support/HubFixture.h"
+#include "support/OwnPages.h"
 
 namespace {
 
@@ -38,12 +39,19 @@ TEST(ConsentPopup, TheLinksOpenTheirAddressesAndLeaveThePopupOpen) {
   EXPECT_EQ(hub.accepted, 0);
 }
 
-TEST(ConsentPopup, WithoutAddressesTheLinksDoNothing) {
-  ConsentFixture hub;
-  ASSERT_TRUE(hub.tap("txtTerms"));
-  ASSERT_TRUE(hub.tap("txtPrivacy"));
-  EXPECT_TRUE(hub.opened.empty());
-  EXPECT_TRUE(hub.shown("ConsentPopup"));
+TEST(ConsentPopup, WithoutAddressesTheLinksOpenTheGamesOwnPagesInThePlayersLanguage) {
+  for (int lang : {0, 1}) {
+    ConsentFixture hub(lang);
+    ASSERT_TRUE(hub.tap("txtTerms"));
+    ASSERT_TRUE(hub.tap("txtPrivacy"));
+    std::string suffix = lang ? ".fr.html" : ".en.html";
+    ASSERT_EQ(hub.opened.size(), 2u);
+    for (auto [url, page] :
+         {std::pair{hub.opened[0], "terms"}, std::pair{hub.opened[1], "privacy"}})
+      EXPECT_TRUE(isOwnPage(url, std::string(page) + suffix, lang ? "fr" : "en")) << url;
+    EXPECT_TRUE(hub.shown("ConsentPopup"));
+    EXPECT_EQ(hub.accepted, 0);
+  }
 }
 
 TEST(ConsentPopup, AcceptRunsTheCallbackOnceAndCloses) {

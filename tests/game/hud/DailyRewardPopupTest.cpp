@@ -10,6 +10,7 @@
 #include "game/hud/OkPopup.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/VessaAds.h"
+#include "mavik/fx/MvkEmitter.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "platform/services/Services.h"
@@ -101,6 +102,33 @@ TEST(DailyRewardPopup, TheCountdownShowsTheTimeLeft) {
   // English ends its text with a space: two before the time; French one.
   EXPECT_EQ(en.back(), ' ');
   EXPECT_NE(fr.back(), ' ');
+}
+
+// The calendar in 64 bits: a gift taken an hour ago reads 23h00 whatever
+// the year, past 32-bit seconds (2038) and 64-bit nanoseconds (2262) alike.
+TEST(DailyRewardPopup, TheCountdownHoldsFrom1970To9999) {
+  for (int64_t seconds : {int64_t(0), int64_t(2147483648), int64_t(9223372800),
+                          int64_t(10413792000), int64_t(253402297200)}) {
+    GiftFixture hub;
+    WallClock::set(seconds * SECOND + 3600 * SECOND);
+    hub.pickedAgo(3600 * SECOND);
+    EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 23 * 3600) << seconds;
+    hub.open();
+    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[Locale::lang] + " 23h00") << seconds;
+  }
+}
+
+// A pick saved far in the future (a clock that was wrong) makes a long
+// wait, shown in hours; nothing overflows on the way.
+TEST(DailyRewardPopup, APickFarAheadOfTheClockIsALongWaitNotAnOverflow) {
+  GiftFixture hub;
+  hub.pickedAgo(-int64_t(253402297200) * SECOND);  // about 8,000 years ahead
+  auto popup = hub.open();
+  EXPECT_TRUE(popup->isWaiting());
+  std::string text = hub.textOf("txtCountdown");
+  EXPECT_EQ(text.substr(text.size() - 3), "h00") << text;
+  hub.harness->frames(70);  // a tick
+  EXPECT_TRUE(popup->isWaiting());
 }
 
 TEST(DailyRewardPopup, TheCountdownTicksAndTurnsIntoTheChoiceWhenItEnds) {
@@ -197,6 +225,53 @@ TEST(DailyRewardPopup, ClosedWhileTheGiftsSettleThePickStillPays) {
   hub.harness->wait(1);
   EXPECT_EQ(hub.player().totalCoins, gained);
   EXPECT_FALSE(DailyRewardPopup::isGiftDue());
+}
+
+TEST(DailyRewardPopup, ClosedWhileItsCoinsCountUpTheTitleShowsTheTotal) {
+  // From the coins' appearance (0.5 s after the pick): before the bounce,
+  // after three of its steps, on its last move.
+  for (double after : {0.3, 0.6 + 3 * 0.07, 0.6 + 9.5 * 0.07}) {
+    SCOPED_TRACE(after);
+    GiftFixture hub;
+    hub.player().totalCoins = 250;
+    hub.open();
+    ASSERT_TRUE(hub.tap("gift0"));
+    hub.harness->wait(0.5 + after);
+    ASSERT_TRUE(hub.harness->find("giftCoins0"));
+    ASSERT_TRUE(hub.tap("btnClose"));
+    EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
+    std::string total = std::to_string(hub.player().totalCoins);
+    EXPECT_EQ(hub.textOf("txtCoins"), total);
+    EXPECT_EQ(hub.title()->coins()->nbCoins(), hub.player().totalCoins);
+    hub.harness->wait(2);
+    EXPECT_EQ(hub.textOf("txtCoins"), total);
+  }
+}
+
+TEST(DailyRewardPopup, TheCoinBurstTakesNoTouches) {
+  GiftFixture hub;
+  hub.open();
+  ASSERT_TRUE(hub.tap("gift2"));
+  hub.harness->wait(0.5);  // the coins appear
+  auto* coins = dynamic_cast<DisplayCoins*>(hub.harness->find("giftCoins2"));
+  ASSERT_TRUE(coins);
+  for (double t = 0; t < 0.6; t += 0.1) {
+    int over = 0;
+    for (auto& e : coins->emitters())
+      for (auto& p : e->particles()) {
+        if (!p->parent() || !p->visible) continue;
+        Point at = p->parent()->localToGlobal({p->x, p->y});
+        Node* hit = hub.stage().hitTest(at);
+        ++over;
+        for (Node* n = hit; n; n = n->parent())
+          EXPECT_FALSE(dynamic_cast<MvkParticle*>(n) || dynamic_cast<MvkEmitter*>(n));
+      }
+    EXPECT_GT(over, 0);
+    hub.harness->wait(0.1);
+  }
+  // The cross under the flying coins closes the popup.
+  ASSERT_TRUE(hub.tap("btnClose"));
+  EXPECT_FALSE(hub.harness->find("DailyRewardPopup"));
 }
 
 TEST(DailyRewardPopup, TheWaitingPopupClosesByOkOrCross) {

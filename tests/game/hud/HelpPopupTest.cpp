@@ -9,6 +9,7 @@
 #include "mavik/ui/MvkButton.h"
 #include "mavik/utils/MvkArt.h"
 #include "support/HubFixture.h"
+#include "support/OwnPages.h"
 
 namespace {
 
@@ -66,8 +67,11 @@ TEST(HelpPopup, TheLanguageSwitchRebuildsTheTitleWithHelpOpen) {
 TEST(HelpPopup, PrivacyOpensTheConfiguredAddressAndStaysOpen) {
   HubFixture hub;
   hub.openTitle(true);
-  ASSERT_TRUE(hub.tap("btnPrivacy"));  // no address configured: nothing opens
-  EXPECT_TRUE(hub.opened.empty());
+  // No address configured: the game's own page.
+  ASSERT_TRUE(hub.tap("btnPrivacy"));
+  ASSERT_EQ(hub.opened.size(), 1u);
+  EXPECT_TRUE(isOwnPage(hub.opened[0], "privacy.en.html", "en")) << hub.opened[0];
+  hub.opened.clear();
   WebLinks::privacyPolicy = "https://example.org/privacy";
   ASSERT_TRUE(hub.tap("btnPrivacy"));
   ASSERT_TRUE(hub.tap("btnPrivacy"));

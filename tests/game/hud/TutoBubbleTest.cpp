@@ -126,13 +126,3 @@ TEST(SmallMessage, ReadsInThePlayersLanguageInsideItsPlate) {
     EXPECT_EQ(m->numChildren(), 0);
   }
 }
-
-TEST(SmallMessage, OtherTextsFitThePlate) {
-  Headless h(1080, 1920);
-  auto m = SmallMessage::create("Picture saved in", "/home/player/Pictures/ondrix-share-12.png");
-  EXPECT_EQ(m->txtTitle->text(), "Picture saved in");
-  EXPECT_LT(m->txtMessage->fontSize(), 32 * MvkCore::scale);
-  EXPECT_LE(m->txtMessage->textHeight(), m->txtMessage->boxHeight());
-  auto shortOne = SmallMessage::create("Saved", "Pictures");
-  EXPECT_DOUBLE_EQ(shortOne->txtMessage->fontSize(), 32 * MvkCore::scale);
-}

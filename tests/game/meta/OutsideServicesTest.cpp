@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "game/BuildConfig.h"
 #include "game/Registry.h"
 #include "game/meta/VessaAds.h"
 #include "platform/services/Services.h"
@@ -63,6 +64,23 @@ TEST(OutsideServices, StartsSocialEventsAndAnalyticsWithTheGamesVocabulary) {
   analytics->listener(RemoteConfig(std::map<std::string, std::string>{{"COST_SHUFFLE", "150"}}));
   EXPECT_EQ(Registry::PRICE_JOKER_SHUFFLE, 150);
   EXPECT_EQ(Registry::PRICE_SKIN_ITEM, 1000);  // no value: the price stays
+}
+
+TEST(OutsideServices, TheAnalyticsReceiveTheBuildsKeys) {
+  Reset reset;
+  BuildConfig::apply({{"analyticsGameKeyAndroid", std::string(32, 'a')},
+                      {"analyticsGameSecretAndroid", std::string(40, 'b')},
+                      {"analyticsGameKeyIos", std::string(32, 'c')},
+                      {"analyticsGameSecretIos", std::string(40, 'd')}},
+                     "test");
+  auto analytics = std::make_shared<FakeAnalytics>();
+  Services::analytics = analytics;
+  OutsideServices::start();
+  EXPECT_EQ(analytics->config.gameKeyAndroid, std::string(32, 'a'));
+  EXPECT_EQ(analytics->config.gameSecretAndroid, std::string(40, 'b'));
+  EXPECT_EQ(analytics->config.gameKeyIos, std::string(32, 'c'));
+  EXPECT_EQ(analytics->config.gameSecretIos, std::string(40, 'd'));
+  BuildConfig::resetForTests();
 }
 
 TEST(OutsideServices, FailingServicesAreLeftOut) {

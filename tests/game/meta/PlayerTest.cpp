@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -161,4 +162,74 @@ TEST(Player, AFractionalTimestampKeepsFullPrecision) {
   save.registerItem("latestUpdateOnDailyReward", "", 0.0);
   EXPECT_EQ(p->latestUpdateOnDailyReward, when);
   KeyValueStore::setFolder("");
+}
+
+// Sums of coins, levels, games and scores stop at the game's bounds:
+// nothing wraps to a negative total or a "Level -2147483648".
+TEST(Player, SumsSaturateAtTheGamesBounds) {
+  Player p;
+  p.totalCoins = Player::MAX_COINS - 5;
+  p.addCoins(10);
+  EXPECT_EQ(p.totalCoins, Player::MAX_COINS);
+  p.addCoins(-1000);  // no amount takes coins away
+  EXPECT_EQ(p.totalCoins, Player::MAX_COINS);
+  EXPECT_FALSE(p.spendCoins(2147483647));
+  EXPECT_TRUE(p.spendCoins(-1000));  // a price below 0 costs nothing and pays nothing
+  EXPECT_EQ(p.totalCoins, Player::MAX_COINS);
+  EXPECT_TRUE(p.spendCoins(Player::MAX_COINS));
+  EXPECT_EQ(p.totalCoins, 0);
+  EXPECT_FALSE(p.spendCoins(1));
+  EXPECT_EQ(p.totalCoins, 0);
+
+  p.nbTotalGames = Player::MAX_GAMES;
+  p.countGame();
+  EXPECT_EQ(p.nbTotalGames, Player::MAX_GAMES);
+  p.unlockLevel(2147483647);
+  EXPECT_EQ(p.lastUnlockedLevel, Player::MAX_LEVEL);
+  p.unlockLevel(3);  // never goes back
+  EXPECT_EQ(p.lastUnlockedLevel, Player::MAX_LEVEL);
+  p.keepScore(2147483647);
+  EXPECT_EQ(p.highestScore, Player::MAX_SCORE);
+}
+
+// A damaged or edited save: every value is brought within what the game
+// makes, each change noted.
+TEST(Player, LoadedValuesAreClampedToWhatTheGameMakes) {
+  Player p;
+  p.totalCoins = -99999;
+  p.lastUnlockedLevel = 2147483647;
+  p.nbTotalGames = -1;
+  p.nbTotalGamesForRating = 2147483647;
+  p.highestScore = -5;
+  p.latestScore = 2147483647;
+  p.locale = 7;
+  p.skinNumber = 2147483647;
+  p.skinColor = -3;
+  p.skinTile = 2147483647;
+  p.iBGLandscape = 2147483647;
+  p.latestUpdateOnDailyReward = 1e300;
+  std::vector<std::string> notes = p.clampLoaded();
+  EXPECT_EQ(p.totalCoins, 0);
+  EXPECT_EQ(p.lastUnlockedLevel, Player::MAX_LEVEL);
+  EXPECT_EQ(p.nbTotalGames, 0);
+  EXPECT_EQ(p.nbTotalGamesForRating, Player::MAX_GAMES);
+  EXPECT_EQ(p.highestScore, 0);
+  EXPECT_EQ(p.latestScore, Player::MAX_SCORE);
+  EXPECT_EQ(p.locale, 1);
+  EXPECT_EQ(p.skinNumber, 8);
+  EXPECT_EQ(p.skinColor, 0);
+  EXPECT_EQ(p.skinTile, 3);
+  EXPECT_EQ(p.iBGLandscape, 1000);
+  EXPECT_EQ(p.latestUpdateOnDailyReward, Player::MAX_MOMENT_MS);
+  EXPECT_EQ(notes.size(), 12u);
+  EXPECT_EQ(notes.front(), "locale 7 -> 1");
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "totalCoins -99999 -> 0"), notes.end());
+
+  Player fine;  // what the game makes is left alone
+  fine.totalCoins = 1234;
+  fine.lastUnlockedLevel = 30;
+  fine.latestUpdateOnDailyReward = 1772877600000.5;
+  EXPECT_TRUE(fine.clampLoaded().empty());
+  EXPECT_EQ(fine.totalCoins, 1234);
+  EXPECT_EQ(fine.latestUpdateOnDailyReward, 1772877600000.5);
 }

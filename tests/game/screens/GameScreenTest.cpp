@@ -9,6 +9,7 @@
 #include "game/hud/DisplayCoins.h"
 #include "game/hud/EndGamePopup.h"
 #include "game/hud/PausePopup.h"
+#include "game/hud/PriceRefusal.h"
 #include "game/hud/Progression.h"
 #include "game/hud/Score.h"
 #include "game/screens/GameScreen.h"
@@ -151,10 +152,10 @@ TEST(GameScreen, WithTooFewCoinsTheShuffleIsRefusedVisibly) {
   screen->onJokerShuffle();
   EXPECT_EQ(world.player().totalCoins, Registry::PRICE_JOKER_SHUFFLE - 1);
   EXPECT_TRUE(screen->btnJokerShuffle()->enabled());
-  world.wait(GameScreen::REFUSAL_TIME / 2 + 0.01);
+  world.wait(PriceRefusal::TIME / 2 + 0.01);
   EXPECT_FALSE(prices[0]->colorTransform.isIdentity()) << "tinted red";
   EXPECT_LT(prices[0]->colorTransform.greenMultiplier, 0.5);
-  world.wait(GameScreen::REFUSAL_TIME);
+  world.wait(PriceRefusal::TIME);
   EXPECT_TRUE(prices[0]->colorTransform.isIdentity());
   EXPECT_DOUBLE_EQ(prices[0]->x, restX);
   std::vector<int> after;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <tuple>
 
 #include "game/Registry.h"
@@ -23,6 +25,7 @@
 #include "game/tilemap/GameMap.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
+#include "mavik/ui/MvkFocus.h"
 #include "platform/scroll/TouchScroller.h"
 #include "platform/services/Services.h"
 #include "support/FakeAdService.h"
@@ -469,6 +472,44 @@ TEST(ScreenRebuild, TheShopKeepsHowFarEachListIsScrolled) {
   ASSERT_NE(next, shop);
   EXPECT_DOUBLE_EQ(next->item(SkinScreen::Kind::Numbers, 0)->parent()->x, -200);
   EXPECT_DOUBLE_EQ(next->item(SkinScreen::Kind::Colors, 0)->parent()->x, 0);
+}
+
+// The names of the keyboard's stops, in their order.
+std::vector<std::string> stopNames() {
+  std::vector<std::string> names;
+  for (auto& n : MvkFocus::stops()) names.push_back(n->name);
+  return names;
+}
+
+TEST(ScreenRebuild, EveryRebuiltScreenKeepsItsFocusStops) {
+  struct Case {
+    const char* screen;
+    std::function<std::shared_ptr<MvkScreen>(GameWorld&)> open;
+  };
+  for (const Case& c : {Case{"game",
+                             [](GameWorld& w) -> std::shared_ptr<MvkScreen> {
+                               return std::make_shared<GameScreen>(false, 3, w.row(3));
+                             }},
+                        Case{"title",
+                             [](GameWorld&) -> std::shared_ptr<MvkScreen> {
+                               return std::make_shared<TitleScreen>();
+                             }},
+                        Case{"shop", [](GameWorld&) -> std::shared_ptr<MvkScreen> {
+                               return std::make_shared<SkinScreen>();
+                             }}}) {
+    SCOPED_TRACE(c.screen);
+    GameWorld world;
+    MvkFocus::install(world.headless.stage());
+    MvkCore::switchToScreen(c.open(world));
+    ticks(world, 120);
+    auto before = stopNames();
+    ASSERT_FALSE(before.empty());
+    for (auto [w, h] : {std::pair{600, 800}, std::pair{1080, 1920}}) {
+      resize(world, w, h);
+      EXPECT_EQ(stopNames(), before) << w << "x" << h;
+    }
+    MvkFocus::uninstall();
+  }
 }
 
 }  // namespace

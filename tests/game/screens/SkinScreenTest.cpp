@@ -8,6 +8,7 @@
 #include "game/Registry.h"
 #include "game/Skin.h"
 #include "game/hud/DisplayCoins.h"
+#include "game/hud/PriceRefusal.h"
 #include "game/screens/Screens.h"
 #include "mavik/fx/MvkEmitter.h"
 #include "mavik/save/MvkSave.h"
@@ -178,10 +179,34 @@ TEST(SkinScreen, ExactlyThePriceBuysAndEquipsWithSparkles) {
   }
 }
 
-TEST(SkinScreen, TooFewCoinsChangeNothing) {
+TEST(SkinScreen, TooFewCoinsShakeThePriceTagRedAndChangeNothing) {
   Shop shop(999);
   shop.open();
+  auto tag = SkinScreen::priceTag(*shop.item(Kind::Colors, 3));
+  ASSERT_EQ(tag.size(), 4u) << "the plate and the price, on both looks";
+  std::vector<double> rest;
+  for (Node* n : tag) rest.push_back(n->x);
+  int flushes = shop.store.store->flushes;
   ASSERT_TRUE(shop.tap(Kind::Colors, 3));
+  shop.harness->wait(PriceRefusal::TIME / 2 + 0.01);
+  for (Node* n : tag) {
+    EXPECT_LT(n->colorTransform.greenMultiplier, 0.5) << n->name << ": tinted red";
+    EXPECT_GT(n->colorTransform.redOffset, 50) << n->name;
+  }
+  EXPECT_NE(tag[0]->x, rest[0]) << "shaking";
+  // Another list's tag stays as it is.
+  for (Node* n : SkinScreen::priceTag(*shop.item(Kind::Numbers, 1)))
+    EXPECT_TRUE(n->colorTransform.isIdentity());
+  shop.harness->wait(PriceRefusal::TIME);
+  for (size_t k = 0; k < tag.size(); ++k) {
+    EXPECT_TRUE(tag[k]->colorTransform.isIdentity()) << tag[k]->name;
+    EXPECT_DOUBLE_EQ(tag[k]->x, rest[k]) << tag[k]->name;
+  }
+  // A second tap shakes it again.
+  ASSERT_TRUE(shop.tap(Kind::Colors, 3));
+  shop.harness->wait(PriceRefusal::TIME / 2);
+  EXPECT_FALSE(tag[0]->colorTransform.isIdentity());
+  shop.harness->wait(PriceRefusal::TIME);
   EXPECT_EQ(shop.p().totalCoins, 999);
   EXPECT_FALSE(shop.p().hasColor3);
   EXPECT_EQ(shop.p().skinColor, 0);
@@ -190,6 +215,7 @@ TEST(SkinScreen, TooFewCoinsChangeNothing) {
   EXPECT_TRUE(shop.hasPrice(Kind::Colors, 3));
   EXPECT_TRUE(shop.analytics->events.empty());
   EXPECT_EQ(shop.screen->getChildByName("sparkles"), nullptr);
+  EXPECT_EQ(shop.store.store->flushes, flushes) << "nothing saved";
 }
 
 TEST(SkinScreen, EquippingAnOwnedItemTouchesOnlyItsListAndSaves) {

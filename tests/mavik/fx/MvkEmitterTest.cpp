@@ -44,6 +44,27 @@ TEST(MvkEmitter, ABurstOnceThenTheParticlesLiveOut) {
   EXPECT_EQ(e->numChildren(), 1);
 }
 
+TEST(MvkEmitter, TouchesGoThroughEveryParticleToWhatLiesUnder) {
+  EmitterScene s;
+  // A plate that takes touches, under a burst that covers it.
+  auto under = BitmapNode::create(solid(200, 200, 0xFF0000FF));
+  s.screen->addChild(under);
+  ParticleProperties p = life(1000, 1001);
+  p.xVelocityMin = p.xVelocityMax = p.yVelocityMin = p.yVelocityMax = 0;
+  p.xOffsetMin = p.yOffsetMin = 10, p.xOffsetMax = p.yOffsetMax = 190;
+  auto e = s.emitter(p);
+  e->setBurst(30, 1);
+  s.harness->frames(2);
+  // A particle moved elsewhere (a coin flying home) takes none either.
+  auto moved = e->particles()[0];
+  moved->removeFromParent();
+  s.screen->addChild(moved);
+  for (auto& particle : e->particles()) {
+    Point at = particle->parent()->localToGlobal({particle->x, particle->y});
+    EXPECT_EQ(s.stage().hitTest(at), under.get()) << at.x << "," << at.y;
+  }
+}
+
 TEST(MvkEmitter, StreamsEveryFrequencyUpdatesUntilStopped) {
   EmitterScene s;
   auto e = s.emitter(life(1000, 1001));

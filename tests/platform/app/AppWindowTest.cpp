@@ -2,6 +2,9 @@
 // resizes, full screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "platform/app/Script.h"
 #include "support/Headless.h"
 
@@ -56,6 +59,39 @@ TEST(AppWindow, AHighDensityWindowIsADeviceOfItsPixelsWithThePointerInPixels) {
   EXPECT_EQ(shot->height(), 1600);
 }
 
+TEST(AppWindow, APortraitScreenIsFilledByAMaximisedWindowAndALandscapeOneIsNot) {
+  struct Case {
+    SDL_Rect usable;
+    bool fill;
+    App::Placement placed;
+  };
+  const Case cases[] = {
+      // A phone: 360 x 720 points, the shell's bar at the top.
+      {{0, 32, 360, 688}, true, {0, 32, 360, 688, true}},
+      // A portrait monitor beside another one.
+      {{1920, 0, 1080, 1920}, true, {1920, 0, 1080, 1920, true}},
+      // A landscape desktop: the device's size, centred.
+      {{0, 0, 1920, 1080}, true, {720, 140, 480, 800, false}},
+      // A square screen is no portrait one.
+      {{0, 0, 1000, 1000}, true, {260, 100, 480, 800, false}},
+      // The size was asked for (--size): kept on a portrait screen too,
+      // from the top left corner when larger than the screen.
+      {{0, 32, 360, 688}, false, {0, 32, 480, 800, false}},
+      // A screen smaller than the least window still gets the least window.
+      {{0, 0, 200, 380}, true, {0, 0, App::MIN_WIDTH, App::MIN_HEIGHT, true}},
+  };
+  for (const Case& c : cases) {
+    App::Placement at = App::placeWindow(c.usable, 480, 800, c.fill);
+    EXPECT_EQ(at, c.placed) << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x"
+                            << c.usable.h << " -> " << at.x << "," << at.y << " " << at.width << "x"
+                            << at.height << (at.maximised ? " maximised" : "");
+  }
+  // No screen known: SDL centres it.
+  App::Placement none = App::placeWindow({0, 0, 0, 0}, 480, 800, true);
+  EXPECT_EQ(none.x, int(SDL_WINDOWPOS_CENTERED));
+  EXPECT_FALSE(none.maximised);
+}
+
 TEST(AppWindow, TheCoreTakesTheScaleOfTheNewSize) {
   Headless h(480, 800);
   EXPECT_DOUBLE_EQ(MvkCore::scale, 1);
@@ -102,6 +138,43 @@ TEST(AppWindow, F11AndAltEnterToggleFullScreenAndReachNoScreen) {
   h.app->handleEvent(key(SDL_SCANCODE_RETURN, SDLK_RETURN));
   EXPECT_EQ(keys, std::vector<int>{SDLK_RETURN}) << "Enter alone is the game's";
   EXPECT_TRUE(h.app->fullscreen());
+}
+
+// A real window of SDL's dummy driver, which, like an X server without a
+// window manager, has nobody to carry out a full-screen request (nor a
+// border to take away: that is seen under Xvfb).
+TEST(AppWindow, FullScreenFollowsTheWindowsRealSizeAndAlwaysComesBack) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  FrameClock::main().reset();
+  AppConfig config;
+  config.device.screenWidth = 480, config.device.screenHeight = 600;
+  App app(config);
+  ASSERT_TRUE(app.ok()) << app.error();
+  SDL_Window* window = app.window();
+  ASSERT_TRUE(window);
+  SDL_SetWindowPosition(window, 30, 20);
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    app.toggleFullscreen();
+    ASSERT_TRUE(app.fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(display.w, display.h));
+    EXPECT_EQ(std::make_pair(app.stage().stageWidth(), app.stage().stageHeight()),
+              std::make_pair(w, h))
+        << "laid out for the window it has";
+    app.toggleFullscreen();
+    ASSERT_FALSE(app.fullscreen());
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(480, 600)) << "back as it was";
+    EXPECT_EQ(std::make_pair(app.stage().stageWidth(), app.stage().stageHeight()),
+              std::make_pair(480, 600));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 20));
+  }
 }
 
 TEST(AppWindow, ScriptsResizeTheWindowWithinItsBounds) {

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "mavik/text/MvkText.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
+#include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
 #include "support/Headless.h"
 
@@ -82,6 +84,8 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
            Case{"key tab tab\n",
                 "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key tab "
                 "tab'"},
+           Case{"pad x\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad x'"},
+           Case{"pad\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad'"},
        }) {
     ScriptScene s;
     std::string failure;
@@ -152,6 +156,68 @@ TEST(Script, QuotesAtMostEightyCharactersOfABadLineAndSkipsAByteOrderMark) {
   EXPECT_EQ(s.clicks, 1);
   // Only at the very start: elsewhere the mark is no command.
   EXPECT_EQ(s.run("wait 0\n\xEF\xBB\xBFtap 150 225\n", failure), 1);
+}
+
+// Every error line goes through the one excerpt: a megabyte line with raw
+// ESC and BEL bytes prints about 80 characters, the bytes written out, for
+// the wheel and for the commands the program adds (setscore, setboard) too.
+TEST(Script, EveryCommandQuotesItsLineShortAndPrintable) {
+  Script::addCommand("setscore", [](const std::vector<std::string>&, std::string& error) {
+    error = "setscore N";
+    return false;
+  });
+  std::string hostile = "\x1b[2J\x07" + std::string(1 << 20, '9');
+  struct Case {
+    std::string line, expected;
+  };
+  for (const Case& c : {Case{"wheel 1 2 3 " + hostile,
+                             "wheel X Y (plain decimals within 100000 of "
+                             "0) DX DY (within 1000 notches), "},
+                        Case{"setscore " + hostile, "setscore N, "}}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run(c.line + "\n", failure), 1);
+    EXPECT_EQ(failure.rfind("t.txt:1: " + c.expected + "found '", 0), 0u) << excerpt(failure);
+    EXPECT_LT(failure.size(), 250u);
+    EXPECT_EQ(failure.find('\x1b'), std::string::npos);
+    EXPECT_EQ(failure.find('\x07'), std::string::npos);
+    EXPECT_NE(failure.find("\\x1b[2J\\x07"), std::string::npos) << failure;
+  }
+  Script::clearCommands();
+  // The wheel turns within bounds.
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("wheel 0 0 0 1001\n", failure), 1);
+  EXPECT_EQ(s.run("wheel 0 0 0 -1000\n", failure), 0) << failure;
+}
+
+// Sizes and moments are plain digits in their one shape: no sign, no blank.
+TEST(Script, WindowSizesAndMomentsTakePlainDigitsOnly) {
+  for (std::string line :
+       {"window +480x+800", "window \" 480x800\"", "window \"480x 800\"", "window 480x800 ",
+        "window 0480x0800x", "window 480X800", "window 99999999999x800", "window 239x400"}) {
+    ScriptScene s;
+    std::string failure;
+    int w = s.stage().stageWidth();
+    EXPECT_EQ(s.run(line + "\n", failure), line == "window 480x800 " ? 0 : 1) << line;
+    if (line != "window 480x800 ") {
+      EXPECT_EQ(failure.rfind("t.txt:1: window WxH (240x400 to 8192x8192)", 0), 0u) << failure;
+      EXPECT_EQ(s.stage().stageWidth(), w) << line;
+    }
+  }
+  for (std::string moment :
+       {"+2026-03-07T10:00:00Z", "2026-3-07T10:00:00Z", "2026-02-30T10:00:00Z",
+        "2026-03-07T24:00:00Z", "2026-03-07T10:00:00", "2026-03-07 10:00:00Z"}) {
+    ScriptScene s;
+    std::string failure;
+    EXPECT_EQ(s.run("clock \"" + moment + "\"\n", failure), 1) << moment;
+  }
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("window 540x960\nclock 9999-12-31T23:59:59Z\n", failure), 0) << failure;
+  EXPECT_EQ(s.stage().stageWidth(), 540);
+  EXPECT_EQ(WallClock::nowMs(), int64_t(253402300799000));
+  WallClock::set(std::nullopt);
 }
 
 TEST(Script, OnlyARegularFileOfASaneSizeIsAScript) {
@@ -264,6 +330,38 @@ TEST(Script, CoordinatesAreReferencePoints) {
   EXPECT_EQ(s.clicks, 1);
 }
 
+TEST(Script, TouchLinesAreFingersOfTheTouchScreenInReferencePoints) {
+  ScriptScene s;
+  s.harness->refToStage = [](Point p) { return Point{p.x * 2, p.y * 2 + 10}; };
+  std::vector<std::pair<EventType, Point>> seen;
+  for (EventType t : {EventType::Press, EventType::Release})
+    s.stage().on(t, [&seen, t](Event& e) { seen.push_back({t, {e.stageX, e.stageY}}); });
+  std::string failure;
+  // Finger 4 taps the button (at (150, 210) on the stage); finger 9, down
+  // meanwhile, is no second pointer.
+  EXPECT_EQ(s.run("touch down 4 75 100\n"
+                  "touch down 9 10 10\n"
+                  "touch move 9 20 20\n"
+                  "touch up 9 20 20\n"
+                  "touch move 4 76 100\n"
+                  "touch up 4 76 100\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(s.clicks, 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, EventType::Press);
+  EXPECT_NEAR(seen[0].second.x, 150, 0.01);
+  EXPECT_NEAR(seen[0].second.y, 210, 0.01);
+  EXPECT_NEAR(seen[1].second.x, 152, 0.01);
+  for (const char* bad :
+       {"touch down 1 2\n", "touch press 1 2 3\n", "touch up -1 2 3\n", "touch move 1.5 2 3\n",
+        "touch down 1 2 3 4\n", "touch up 1 2 1e3\n", "touch down 1 200000 3\n"}) {
+    EXPECT_EQ(s.run(bad, failure), 1) << bad;
+    EXPECT_NE(failure.find("touch down|move|up ID X Y"), std::string::npos) << failure;
+  }
+}
+
 TEST(TreeDump, DescribesEveryNodeInStagePixels) {
   ScriptScene s;
   auto j = s.harness->tree();
@@ -291,6 +389,10 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
+  EXPECT_TRUE(o.sizeGiven);
+  Options plain;
+  ASSERT_TRUE(Options::parse({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.sizeGiven) << "a window that may fill a portrait screen";
   EXPECT_EQ(o.lang, "fr-FR");
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.headless);
@@ -328,10 +430,69 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   ASSERT_TRUE(Options::parse({"--scale", "2.25", "--frames", "5184000"}, scaled, error)) << error;
   EXPECT_EQ(scaled.galleryScale, 2.25);
   EXPECT_EQ(*scaled.frames, 5184000);
+  Options display;
+  ASSERT_TRUE(Options::parse(
+      {"--display-hz", "144", "--display-jitter", "0.2", "--record", "r.txt"}, display, error))
+      << error;
+  EXPECT_EQ(display.displayHz, 144);
+  EXPECT_EQ(display.displayJitter, 0.2);
+  EXPECT_EQ(display.record, "r.txt");
+  for (auto c : {Case{{"--display-hz", "0"}, "bad value '0' for --display-hz"},
+                 Case{{"--display-hz", "1001"}, "bad value '1001' for --display-hz"},
+                 Case{{"--display-hz", "60", "--display-jitter", "0.6"},
+                      "bad value '0.6' for --display-jitter"},
+                 Case{{"--display-jitter", "0.1"}, "--display-jitter needs --display-hz"},
+                 Case{{"--record", ""}, "bad value '' for --record"}}) {
+    Options bad;
+    EXPECT_FALSE(Options::parse(c.args, bad, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Options::parse({"--playtest", "0-30", "--games", "1000", "--bot", "greedy",
+                              "--report", "out", "--jobs=4", "--seed", "3"},
+                             o, error))
+      << error;
+  EXPECT_EQ(*o.playtest, "0-30");
+  EXPECT_EQ(*o.games, 1000);
+  EXPECT_EQ(o.bot, "greedy");
+  EXPECT_EQ(o.report, "out");
+  EXPECT_EQ(*o.jobs, 4);
+  Options watched;
+  ASSERT_TRUE(Options::parse({"--sandbox", "24", "--bot", "lookahead"}, watched, error)) << error;
+  EXPECT_EQ(watched.bot, "lookahead");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (auto c : {Case{{"--playtest", "all", "--games", "0"}, "bad value '0' for --games"},
+                 Case{{"--playtest", "all", "--games", "100001"}, "bad value '100001' for --games"},
+                 Case{{"--playtest", "all", "--bot", "smart"}, "bad value 'smart' for --bot"},
+                 Case{{"--playtest", "all", "--jobs", "0"}, "bad value '0' for --jobs"},
+                 Case{{"--playtest", ""}, "bad value '' for --playtest"},
+                 Case{{"--report", "out"}, "--report goes with --playtest"},
+                 Case{{"--jobs", "2"}, "--jobs goes with --playtest"},
+                 Case{{"--bot", "random"}, "--bot goes with --playtest or --sandbox"},
+                 Case{{"--sandbox", "3", "--bot", "all"},
+                      "--sandbox plays one bot: random, greedy or lookahead"}}) {
+    Options bad;
+    EXPECT_FALSE(Options::parse(c.args, bad, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// Each run saves into a folder of its own test, never the user's: a game
+// holds its save folder's lock while it runs.
+std::string ownSaveFolder() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return "env ONDRIX_SAVE_DIR=" + std::string(ONDRIX_TEST_TMP) + "/program/" + name + "-save ";
 }
 
 int runProgram(const std::string& args) {
-  std::string cmd = std::string(ONDRIX_BINARY) + " " + args + " >/dev/null 2>&1";
+  std::string cmd = ownSaveFolder() + std::string(ONDRIX_BINARY) + " " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -368,7 +529,8 @@ int runProgramFor(const std::string& env, const std::string& args, std::string& 
       (dir /
        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log"))
           .string();
-  std::string cmd = env + " " + std::string(ONDRIX_BINARY) + " " + args + " >" + log + " 2>&1";
+  std::string cmd =
+      ownSaveFolder() + env + " " + std::string(ONDRIX_BINARY) + " " + args + " >" + log + " 2>&1";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
   output.assign(std::istreambuf_iterator<char>(in), {});
@@ -423,6 +585,35 @@ TEST(Program, DamagedArtFontsOrTablesAreOneLineAndStatusThree) {
   std::filesystem::remove_all(data);
 }
 
+// --frames bounds a --script run too: it stops at whichever ends first.
+// And a path an error line names is quoted printable.
+TEST(Program, FramesBoundAScriptAndPathsArePrintedPrintable) {
+  std::filesystem::path dir = std::filesystem::path(ONDRIX_TEST_TMP) / "program";
+  std::filesystem::create_directories(dir);
+  std::string script = (dir / "long.txt").string();
+  std::ofstream(script) << "wait 1\nexpect visible nothingOfThatName\n";
+  std::string out;
+  EXPECT_EQ(runProgramFor("", "--headless --frames 30 --script " + script, out), 0) << out;
+  EXPECT_EQ(runProgramFor("", "--headless --frames 90 --script " + script, out), 1) << out;
+  std::string hostile = (dir / "no-such-folder" / "\x1b]0;owned\x07.png").string();
+  EXPECT_EQ(runProgramFor("", "--headless --frames 1 --screenshot '" + hostile + "'", out), 3);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("cannot write "), std::string::npos) << out;
+  EXPECT_NE(out.find("\\x1b]0;owned\\x07.png"), std::string::npos) << out;
+}
+
+TEST(Program, ARecordingThatCanNotBeWrittenOrAMalformedStartStopsTheStart) {
+  std::string out, dir = std::string(ONDRIX_TEST_TMP) + "/program";
+  EXPECT_EQ(runProgramFor("", "--headless --frames 1 --record " + dir, out), 3);
+  EXPECT_EQ(out.rfind("ondrix: cannot record into " + dir + ": ", 0), 0) << out;
+  std::string script = dir + "/bad-start.txt";
+  std::ofstream(script) << "start size 480x800 seed many\nframes 1\n";
+  EXPECT_EQ(runProgramFor("", "--headless --script " + script, out), 1);
+  EXPECT_EQ(out, script +
+                     ":1: start [size WxH] [seed N] [clock YYYY-MM-DDTHH:MM:SS.mmmZ], found "
+                     "'start size 480x800 seed many'\n");
+}
+
 TEST(Program, TooLargeASheetSaysSo) {
   std::string out, sheet = std::string(ONDRIX_TEST_TMP) + "/program/big-sheet.png";
   EXPECT_EQ(runProgramFor("", "--gallery " + sheet + " --scale 6", out), 3);
@@ -456,4 +647,145 @@ TEST(Script, KeysReachTheStageWithTheirCodes) {
       {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
       {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
   EXPECT_EQ(keys, expected);
+}
+
+// Each pad word is the controller's button, its key down then up, then a frame.
+TEST(Script, PadButtonsReachTheStageAsTheControllersKeys) {
+  ScriptScene s;
+  std::vector<std::pair<int, bool>> keys;
+  s.stage().on(EventType::KeyDown, [&](Event& e) { keys.push_back({e.keyCode, true}); });
+  s.stage().on(EventType::KeyUp, [&](Event& e) { keys.push_back({e.keyCode, false}); });
+  std::string failure;
+  ASSERT_EQ(s.run("pad up\npad down\npad left\npad right\npad a\npad start\npad b\n", failure), 0)
+      << failure;
+  std::vector<std::pair<int, bool>> expected;
+  for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_BACK})
+    expected.insert(expected.end(), {{key, true}, {key, false}});
+  EXPECT_EQ(keys, expected);
+}
+
+// The forms a recorded session is written in: one input each, in stage pixels.
+TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
+  ScriptScene s;
+  std::vector<std::string> heard;
+  for (auto [type, what] : {std::pair{EventType::Press, "press"},
+                            {EventType::Move, "move"},
+                            {EventType::Release, "release"},
+                            {EventType::Wheel, "wheel"},
+                            {EventType::KeyDown, "down"},
+                            {EventType::KeyUp, "up"}})
+    s.stage().on(type, [&heard, what](Event& e) {
+      std::ostringstream line;
+      line << what << " " << e.stageX << "," << e.stageY << " " << e.wheelY << " " << e.keyCode
+           << (e.shiftKey ? " shift" : "");
+      heard.push_back(line.str());
+    });
+  std::string failure;
+  ASSERT_EQ(s.run("pointer move 150.5 225\npointer down 150.5 225\npointer up 151 226\n"
+                  "pointer wheel 10 20 0 -1.5\nkeydown tab shift\nkeyup tab shift\n"
+                  "keydown 1073741882\nkeyup 1073741882\n",
+                  failure),
+            0)
+      << failure;
+  EXPECT_EQ(heard, (std::vector<std::string>{"move 150.5,225 0 0", "press 150.5,225 0 0",
+                                             "release 151,226 0 0", "wheel 10,20 -1.5 0",
+                                             "down 0,0 0 9 shift", "up 0,0 0 9 shift",
+                                             "down 0,0 0 1073741882", "up 0,0 0 1073741882"}));
+  EXPECT_EQ(s.clicks, 1) << "the button got the press and the release";
+  // A press the system took back ends as a release far outside, with no
+  // click; with nothing pressed a cancel is nothing.
+  heard.clear();
+  ASSERT_EQ(s.run("pointer down 150.5 225\npointer cancel\npointer cancel\n", failure), 0)
+      << failure;
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], "press 150.5,225 0 0");
+  EXPECT_EQ(heard[1].rfind("release -", 0), 0u) << heard[1];
+  EXPECT_EQ(s.clicks, 1);
+  EXPECT_EQ(s.app->quitRequested(), false);
+  // The back key nobody holds back ends the program, as a key in a window does.
+  ASSERT_EQ(s.run("keydown back\nkeyup back\nframes 5\n", failure), 0) << failure;
+  EXPECT_TRUE(s.app->quitRequested());
+
+  struct Case {
+    std::string text, failure;
+  };
+  const std::string pointer =
+      "pointer down|move|up X Y, pointer wheel X Y DX DY (plain decimals within 100000 of 0) or "
+      "pointer cancel";
+  const std::string key = "back|left|right|up|down|enter|space|tab|CODE [shift]";
+  for (auto c : {Case{"pointer down 1\n", pointer + ", found 'pointer down 1'"},
+                 Case{"pointer jump 1 2\n", pointer + ", found 'pointer jump 1 2'"},
+                 Case{"pointer move 1 200001\n", pointer + ", found 'pointer move 1 200001'"},
+                 Case{"pointer wheel 1 2 3\n", pointer + ", found 'pointer wheel 1 2 3'"},
+                 Case{"pointer cancel 1\n", pointer + ", found 'pointer cancel 1'"},
+                 Case{"keydown escape\n", "keydown " + key + ", found 'keydown escape'"},
+                 Case{"keyup 99999999999\n", "keyup " + key + ", found 'keyup 99999999999'"},
+                 Case{"keydown tab ctrl\n", "keydown " + key + ", found 'keydown tab ctrl'"}}) {
+    ScriptScene bad;
+    EXPECT_EQ(bad.run(c.text, failure), 1) << c.text;
+    EXPECT_EQ(failure, "t.txt:1: " + c.failure);
+  }
+}
+
+TEST(Script, ARecordingsStartIsReadBeforeTheGameAndOnlyAtTheTop) {
+  std::string failure;
+  Script::Start start;
+  ASSERT_TRUE(
+      Script::readStart("# a heading\n\nstart size 540x960 seed 12 clock "
+                        "2026-03-07T10:00:00.250Z\nframes 1\nstart seed 13\n",
+                        "r.txt", start, failure))
+      << failure;
+  EXPECT_EQ(start.width, 540);
+  EXPECT_EQ(start.height, 960);
+  EXPECT_EQ(start.seed, 12u) << "a start past the first command is no start";
+  EXPECT_EQ(start.clockMs, 1772877600250);
+  Script::Start none;
+  ASSERT_TRUE(Script::readStart("frames 1\n", "r.txt", none, failure));
+  EXPECT_FALSE(none.width || none.seed || none.clockMs);
+  for (const char* bad : {"start size 10x10\n", "start seed\n", "start clock 2026-03-07\n",
+                          "start colour red\n", "start seed -4\n"}) {
+    Script::Start s;
+    EXPECT_FALSE(Script::readStart(bad, "r.txt", s, failure)) << bad;
+    EXPECT_EQ(failure.rfind("r.txt:1: start [size WxH] [seed N] [clock ", 0), 0) << failure;
+  }
+  // Running, the start is passed over at the top and refused below.
+  ScriptScene s;
+  EXPECT_EQ(s.run("start seed 3\nstart size 480x800\nframes 1\n", failure), 0) << failure;
+  EXPECT_EQ(s.run("frames 1\nstart seed 3\n", failure), 1);
+  EXPECT_EQ(failure, "t.txt:2: start before any other command, found it after one");
+}
+
+TEST(Script, ARecordingsLastLineCutOffIsNotRunAPlainScriptsIs) {
+  struct Case {
+    std::string text;
+    int frames;
+  };
+  for (auto c : {Case{"start seed 1\nframes 2\nframes 3", 2},  // killed while writing "frames 30"
+                 Case{"start seed 1\nframes 2\nframes 3\n", 5},
+                 Case{"frames 2\nframes 3", 5},  // a script written by hand
+                 Case{"start seed 1\npointer do", 0}}) {
+    ScriptScene s;
+    int frames = 0;
+    s.stage().on(EventType::EnterFrame, [&](Event&) { ++frames; });
+    std::string failure;
+    EXPECT_EQ(s.run(c.text, failure), 0) << failure;
+    EXPECT_EQ(frames, c.frames) << c.text;
+  }
+}
+
+TEST(Script, TheClockTakesMillisecondsAndMomentsReadBack) {
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("clock 2026-03-07T10:00:00.007Z\n", failure), 0) << failure;
+  EXPECT_EQ(WallClock::nowMs(), 1772877600007);
+  for (int64_t ms : {int64_t(1772877600007), int64_t(0), int64_t(951782400999), int64_t(-1)}) {
+    std::string moment = Script::momentText(ms);
+    ASSERT_EQ(s.run("clock " + moment + "\n", failure), 0) << moment << ": " << failure;
+    EXPECT_EQ(WallClock::nowMs(), ms) << moment;
+  }
+  EXPECT_EQ(Script::momentText(1772877600007), "2026-03-07T10:00:00.007Z");
+  for (const char* bad : {"clock 2026-03-07T10:00:00.07Z", "clock 2026-03-07T10:00:00.0070Z",
+                          "clock 2026-03-07T10:00:00,007Z", "clock 2026-03-07T10:00:0a.007Z"})
+    EXPECT_EQ(s.run(bad, failure), 1) << bad;
+  WallClock::set(std::nullopt);
 }

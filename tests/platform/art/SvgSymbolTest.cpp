@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "support/SaveTestDir.h"
@@ -54,7 +57,7 @@ TEST(SvgSymbol, UnreadableArtIsAnErrorNamingTheFile) {
   struct Case {
     std::string path, start;
   };
-  for (auto c : {Case{"/nonexistent/art.svg", "/nonexistent/art.svg: the art file no such file"},
+  for (auto c : {Case{"/nonexistent/art.svg", "/nonexistent/art.svg: the art file does not exist"},
                  Case{dir.file("broken.svg"), dir.file("broken.svg") + ": Can not read art: "},
                  Case{dir.file("pipe.svg"), dir.file("pipe.svg") + ": the art file is a FIFO"},
                  Case{dir.file("huge.svg"), dir.file("huge.svg") + ": the art file is larger"},
@@ -68,6 +71,44 @@ TEST(SvgSymbol, UnreadableArtIsAnErrorNamingTheFile) {
       EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
     }
   }
+}
+
+// An entity block (a billion laughs) is refused before the XML parser sees
+// it: no memory spent expanding it, none left behind by the parser.
+TEST(SvgSymbol, DoctypeAndEntityDeclarationsAreRefusedBeforeParsing) {
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY lol \"lol\">\n";
+  for (int k = 1; k < 10; ++k) {
+    std::string prev = k == 1 ? "lol" : "lol" + std::to_string(k - 1);
+    laughs += "<!ENTITY lol" + std::to_string(k) + " \"";
+    for (int n = 0; n < 10; ++n) laughs += "&" + prev + ";";
+    laughs += "\">\n";
+  }
+  laughs += "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&lol9;</text></svg>\n";
+  SaveTestDir dir;
+  SaveTestDir::write(dir.file("laughs.svg"), laughs);
+  try {
+    SvgSymbol::fromFile(dir.file("laughs.svg"));
+    ADD_FAILURE() << "taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              dir.file("laughs.svg") +
+                  ": the art file holds a DOCTYPE or ENTITY declaration (art may hold none)");
+  }
+  for (std::string svg :
+       {std::string("<!doctype svg><svg/>"), std::string("<svg><!ENTITY x 'y'></svg>"),
+        std::string("<!-- note --><!DocType svg SYSTEM 'x.dtd'><svg/>")})
+    EXPECT_TRUE(SvgSymbol::declaresEntities(svg)) << svg;
+  for (std::string svg : {std::string("<svg><!-- a comment --><![CDATA[x]]></svg>"),
+                          std::string("<svg><text>DOCTYPE ENTITY</text></svg>")})
+    EXPECT_FALSE(SvgSymbol::declaresEntities(svg)) << svg;
+  // The game's own art holds none.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(ONDRIX_SOURCE_DATA_DIR) + "/art"))
+    if (entry.path().extension() == ".svg") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_FALSE(SvgSymbol::declaresEntities(text)) << entry.path();
+    }
 }
 
 // The text-box scan visits each tag once: a long comment full of '<' (valid

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/config/RemoteConfigFile.h"
@@ -43,6 +44,10 @@ TEST(TextValues, EveryFaultIsNamed) {
            Case{R"({"a": null})", "conf.json: \"a\" is null, not a text"},
            Case{R"({"a": {"b": "c"}})", "conf.json: \"a\" is an object, not a text"},
            Case{"{\"a\": \"" + std::string(70000, 'x') + "\"}", "conf.json: larger than 64 KB"},
+           // A key is quoted short and printable, however long and raw.
+           Case{"{\"\\u001b]0;x\\u0007" + std::string(60000, 'k') + "\": 1}",
+                "conf.json: \"\\x1b]0;x\\x07" + std::string(68, 'k') +
+                    "...\" is a number, not a text"},
        })
     EXPECT_EQ(errorOf(c.json), c.error) << c.json.substr(0, 40);
 }
@@ -66,6 +71,25 @@ TEST(TextValues, FilesAreReadOnlyWhenPlainAndSmall) {
       EXPECT_EQ(std::string(e.what()), dir.file(leaf) + ": " + why);
     }
   }
+}
+
+// The path named on the command line is quoted printable too.
+TEST(RemoteConfigFile, ANamedPathIsQuotedPrintable) {
+  SaveTestDir dir;
+  std::string named = dir.file("\x1b]0;owned\x07.json");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RemoteConfigFile::readAtStart(named));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_NE(err.find("\\x1b]0;owned\\x07.json: no such file (remote configuration ignored)"),
+            std::string::npos)
+      << err;
+  SaveTestDir::write(named, R"({"k": 1})");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RemoteConfigFile::readAtStart(named));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(RemoteConfigFile, AFileThatCanNotBeUsedIsIgnoredWithOneWarning) {

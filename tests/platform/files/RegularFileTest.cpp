@@ -30,7 +30,7 @@ TEST(RegularFile, RefusesWhatIsNotAFileOfASaneSize) {
        {Case{dir.file("big.txt"), "is larger than 2 KB, the most it may hold"},
         Case{dir.file("pipe"), "is a FIFO, not a file"}, Case{dir.path, "is a folder, not a file"},
         Case{"/dev/zero", "is a character device, not a file"},
-        Case{dir.file("none"), "no such file"}, Case{"", "no file named"}}) {
+        Case{dir.file("none"), "does not exist"}, Case{"", "has no name"}}) {
     std::string text = "old", error;
     EXPECT_FALSE(RegularFile::read(c.path, 2048, text, error)) << c.path;
     EXPECT_EQ(error, c.error) << c.path;

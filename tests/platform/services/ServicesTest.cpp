@@ -61,7 +61,7 @@ TEST(Services, EveryCallIsHarmlessWithoutServices) {
   Services::logSocialEvent("fb_mobile_level_achieved", {{"score", 12}});
   EXPECT_FALSE(Services::hasSocialEvents());
   Bitmap picture(4, 4);
-  EXPECT_EQ(Services::sharePicture("https://example.org", picture), "");
+  EXPECT_EQ(Services::sharePicture("https://example.org", picture).kind, ShareOutcome::Handed);
 }
 
 TEST(Services, TheAnalyticsLogAppendsOneJsonLinePerEvent) {
@@ -75,7 +75,10 @@ TEST(Services, TheAnalyticsLogAppendsOneJsonLinePerEvent) {
   AnalyticsConfig config;
   config.resourceCurrencies = {"coins"};
   config.resourceItemTypes = {"joker_shuffle", "skin_number"};
-  config.gameSecret = "0123456789abcdef0123456789abcdef01234567";
+  config.gameKeyAndroid = "fedcba9876543210fedcba9876543210";
+  config.gameSecretAndroid = "0123456789abcdef0123456789abcdef01234567";
+  config.gameKeyIos = "00112233445566778899aabbccddeeff";
+  config.gameSecretIos = "89abcdef0123456789abcdef0123456789abcdef";
   EXPECT_TRUE(log->initialize(config));
   Services::addProgressionEvent(Analytics::Start, "nbGame12");
   Services::addResourceEvent(Analytics::Sink, "coins", 100, "UseJokerShuffle",
@@ -94,7 +97,11 @@ TEST(Services, TheAnalyticsLogAppendsOneJsonLinePerEvent) {
   EXPECT_EQ(all[1]["kind"], "configure");
   EXPECT_EQ(all[1]["fields"]["resourceCurrencies"], json::array({"coins"}));
   EXPECT_EQ(all[1]["fields"]["resourceItemTypes"], json::array({"joker_shuffle", "skin_number"}));
-  EXPECT_EQ(SaveTestDir::read(path).find("0123456789abcdef01"), std::string::npos);
+  // No key or secret, nor any part of one, reaches the file.
+  std::string written = SaveTestDir::read(path);
+  for (const std::string& secret :
+       {config.gameKeyAndroid, config.gameSecretAndroid, config.gameKeyIos, config.gameSecretIos})
+    EXPECT_EQ(written.find(secret.substr(0, 12)), std::string::npos) << secret;
   EXPECT_EQ(all[2], json::parse(R"({"kind":"progression","time":2.5,
       "fields":{"status":1,"progression":"nbGame12"}})"));
   EXPECT_EQ(all[3]["fields"], json::parse(R"({"flow":2,"currency":"coins","amount":100.0,
@@ -141,11 +148,12 @@ TEST(DesktopShare, EachShareWritesANewPngAndNeverOverwritesOne) {
   EnvGuard x("XDG_PICTURES_DIR", dir.path);
   Bitmap picture(20, 10, Bitmap::premultiply(0xFFFF0000));
   DesktopShare share;
-  std::string first = share.share("https://example.org/store", picture);
-  std::string second = share.share("https://example.org/store", picture);
-  EXPECT_EQ(first, dir.path + "/ondrix-share-1.png");
-  EXPECT_EQ(second, dir.path + "/ondrix-share-2.png");
-  std::string bytes = SaveTestDir::read(first);
+  ShareOutcome first = share.share("https://example.org/store", picture);
+  ShareOutcome second = share.share("https://example.org/store", picture);
+  EXPECT_EQ(first.kind, ShareOutcome::Saved);
+  EXPECT_EQ(first.file, dir.path + "/ondrix-share-1.png");
+  EXPECT_EQ(second.file, dir.path + "/ondrix-share-2.png");
+  std::string bytes = SaveTestDir::read(first.file);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
@@ -157,8 +165,37 @@ TEST(DesktopShare, AFolderThatCannotBeWrittenGivesNoPicture) {
   EnvGuard h("HOME", dir.file("taken"));
   KeyValueStore::setFolder(dir.file("taken"));
   Bitmap picture(4, 4);
-  EXPECT_EQ(DesktopShare().share("text", picture), "");
+  ShareOutcome outcome = DesktopShare().share("text", picture);
+  EXPECT_EQ(outcome.kind, ShareOutcome::Unsaved);
+  EXPECT_EQ(outcome.file, "");
   KeyValueStore::setFolder("");
+}
+
+TEST(DesktopShare, ARelativeSaveFolderIsTakenFromWhereTheProgramStarted) {
+  SaveTestDir dir;
+  std::filesystem::create_directories(dir.path + "/home");
+  EnvGuard x("XDG_PICTURES_DIR", std::nullopt), cfg("XDG_CONFIG_HOME", std::nullopt);
+  EnvGuard h("HOME", dir.path + "/home");  // no ~/Pictures
+  auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  KeyValueStore::setFolder("save/./here/");
+  EXPECT_EQ(DesktopShare::picturesFolder(), dir.path + "/save/here");
+  Bitmap picture(4, 4);
+  ShareOutcome outcome = DesktopShare().share("text", picture);
+  EXPECT_EQ(outcome.kind, ShareOutcome::Saved);
+  EXPECT_EQ(outcome.file, dir.path + "/save/here/ondrix-share-1.png");
+  EXPECT_TRUE(std::filesystem::exists(outcome.file));
+  KeyValueStore::setFolder("");
+  std::filesystem::current_path(before);
+}
+
+TEST(DesktopShare, APictureThatCannotBeWrittenNamesTheFileMeant) {
+  // A folder that lets nobody, not even root, make a file in it.
+  EnvGuard x("XDG_PICTURES_DIR", std::string("/proc/self"));
+  Bitmap picture(4, 4);
+  ShareOutcome outcome = DesktopShare().share("text", picture);
+  EXPECT_EQ(outcome.kind, ShareOutcome::Unsaved);
+  EXPECT_EQ(outcome.file, "/proc/self/ondrix-share-1.png");
 }
 
 TEST(SimulatedAdService, AVideoIsReadyASecondAfterItIsAskedForAndShownOnce) {

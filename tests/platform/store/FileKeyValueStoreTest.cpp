@@ -498,3 +498,106 @@ TEST(FileStore, ARecordNestedDeeperThanAProfileWritesIsDamage) {
   EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Failed);
   EXPECT_EQ(FileKeyValueStore(dir.path, "Vessa").data(), sampleRecord(3));
 }
+
+namespace {
+
+// A file outside the save folder that a link planted inside points to, and
+// a path outside where a dangling link points: neither may ever be written.
+struct Outside {
+  explicit Outside(const SaveTestDir& dir)
+      : target(dir.file("outside/precious")), missing(dir.file("outside/created")) {
+    std::filesystem::create_directories(dir.file("outside"));
+    SaveTestDir::write(target, "precious bytes");
+  }
+  void expectUntouched(const std::string& what) const {
+    EXPECT_EQ(SaveTestDir::read(target), "precious bytes") << what;
+    EXPECT_FALSE(SaveTestDir::exists(missing)) << what;
+  }
+  std::string target, missing;
+};
+
+bool isLink(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+// A link planted at any name the store writes, to a file of the system or
+// dangling out of the folder, is never written through: the temporary and
+// the backup's new copy are created new (a stale one removed first), and
+// a link at the record or the backup is set aside or replaced, not followed.
+TEST(FileStore, ALinkPlantedAtAnyOfItsNamesIsNeverWrittenThrough) {
+  for (const char* name :
+       {"Vessa.json.tmp", "Vessa.json.bak.new", "Vessa.json", "Vessa.json.bak"}) {
+    for (bool dangling : {false, true}) {
+      SaveTestDir dir;
+      Outside outside(dir);
+      std::string folder = dir.file("save");
+      saveRecord(folder, sampleRecord(1));
+      saveRecord(folder, sampleRecord(2));
+      std::string at = folder + "/" + name;
+      std::filesystem::remove(at);
+      std::filesystem::create_symlink(dangling ? outside.missing : outside.target, at);
+      std::string what = std::string(name) + (dangling ? " (dangling)" : "");
+      {
+        FileKeyValueStore store(folder, "Vessa");
+        // Without hard links the backup is a copy: its new file is written too.
+        HookScope noLinks([](Step s) { return s == Step::Backup ? EPERM : 0; });
+        store.data() = sampleRecord(3);
+        EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written) << what;
+      }
+      outside.expectUntouched(what);
+      EXPECT_EQ(FileKeyValueStore(folder, "Vessa").data(), sampleRecord(3)) << what;
+      EXPECT_FALSE(isLink(folder + "/Vessa.json")) << what;
+      EXPECT_FALSE(isLink(folder + "/Vessa.json.bak")) << what;
+    }
+  }
+}
+
+// The same link planted again just before every step of a write (the
+// worst a process racing the game could do): the write may fail, and a
+// later one succeeds, but nothing outside is ever touched.
+TEST(FileStore, ALinkPlantedBeforeEachStepOfAWriteIsNeverWrittenThrough) {
+  for (bool copyBackup : {false, true}) {
+    SaveTestDir dir;
+    Outside outside(dir);
+    std::string folder = dir.file("save");
+    saveRecord(folder, sampleRecord(1));
+    FileKeyValueStore store(folder, "Vessa");
+    store.data() = sampleRecord(2);
+    {
+      HookScope plant([&](Step s) {
+        for (const char* name : {"Vessa.json.tmp", "Vessa.json.bak.new"}) {
+          std::string at = folder + "/" + name;
+          struct stat st {};
+          if (::lstat(at.c_str(), &st) != 0) ::symlink(outside.target.c_str(), at.c_str());
+        }
+        return copyBackup && s == Step::Backup ? EPERM : 0;
+      });
+      store.flush();
+      store.flush();
+    }
+    outside.expectUntouched(copyBackup ? "copied backup" : "linked backup");
+    EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
+    outside.expectUntouched("after");
+    EXPECT_EQ(FileKeyValueStore(folder, "Vessa").data(), sampleRecord(2));
+  }
+}
+
+// The folder is opened once: renamed away and replaced by a link to
+// somewhere else while the game runs, it is still the one written.
+TEST(FileStore, TheFolderIsOpenedOnceAndWrittenThroughThatHandle) {
+  SaveTestDir dir;
+  Outside outside(dir);
+  std::string folder = dir.file("save");
+  saveRecord(folder, sampleRecord(1));
+  FileKeyValueStore store(folder, "Vessa");
+  std::filesystem::rename(folder, dir.file("moved"));
+  std::filesystem::create_symlink(dir.file("outside"), folder);
+  store.data() = sampleRecord(2);
+  EXPECT_EQ(store.flush(), KeyValueStore::FlushResult::Written);
+  EXPECT_EQ(FileKeyValueStore(dir.file("moved"), "Vessa").data(), sampleRecord(2));
+  EXPECT_FALSE(SaveTestDir::exists(dir.file("outside/Vessa.json")));
+  outside.expectUntouched("folder swapped");
+}

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -10,6 +11,7 @@
 #include "game/meta/Player.h"
 #include "mavik/save/MvkSave.h"
 #include "platform/store/FileKeyValueStore.h"
+#include "support/Env.h"
 #include "support/SaveTestDir.h"
 
 using json = nlohmann::json;
@@ -65,7 +67,11 @@ int generationOf(const json& entry) {
 TEST(StoreCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewProfile) {
   SaveTestDir dir;
   std::mt19937 rng(20261223);
-  std::uniform_int_distribution<int> delayUs(0, 6000);
+  // The kill lands within ONDRIX_SAVE_KILL_WINDOW seconds (default 0.006)
+  // of the child's load: a slower machine (an emulated one) needs longer
+  // for the child to save at all.
+  double seconds = envNumber("ONDRIX_SAVE_KILL_WINDOW", 0.006);
+  std::uniform_int_distribution<int> delayUs(0, int(std::clamp(seconds, 0.001, 1.0) * 1e6));
   int last = 0, kills = 0;
   auto start = std::chrono::steady_clock::now();
   for (; kills < 150 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);

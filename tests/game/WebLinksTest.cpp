@@ -1,0 +1,89 @@
+// The pages the links open: the configured addresses, else the game's own
+// pages of the data folder, which say what this build does.
+#include "game/WebLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/Locale.h"
+#include "platform/DataDir.h"
+#include "support/OwnPages.h"
+#include "support/SaveTestDir.h"
+
+namespace {
+
+struct LinksGuard {
+  ~LinksGuard() {
+    WebLinks::termsOfService.clear();
+    WebLinks::privacyPolicy.clear();
+    Locale::lang = -1;
+  }
+};
+
+std::string read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
+  LinksGuard guard;
+  using Page = WebLinks::Page;
+  struct Case {
+    Page page;
+    int lang;
+    const char* file;
+  };
+  for (Case c : {Case{Page::TermsOfService, 0, "terms.en.html"},
+                 Case{Page::TermsOfService, 1, "terms.fr.html"},
+                 Case{Page::PrivacyPolicy, 0, "privacy.en.html"},
+                 Case{Page::PrivacyPolicy, 1, "privacy.fr.html"}}) {
+    Locale::lang = c.lang;
+    EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.lang ? "fr" : "en")) << c.file;
+  }
+  WebLinks::termsOfService = "https://example.org/terms";
+  WebLinks::privacyPolicy = "https://example.org/privacy";
+  EXPECT_EQ(WebLinks::address(Page::TermsOfService), "https://example.org/terms");
+  EXPECT_EQ(WebLinks::address(Page::PrivacyPolicy), "https://example.org/privacy");
+}
+
+TEST(WebLinks, AFileAddressIsAbsoluteWithEveryOddByteEscaped) {
+  SaveTestDir dir;
+  std::string odd = dir.path + "/a folder/été #1?&.html";
+  EXPECT_EQ(filePathOf(WebLinks::fileAddress(odd)), odd);
+  std::string url = WebLinks::fileAddress(odd);
+  EXPECT_EQ(url.find_first_of(" #?&\xc3"), std::string::npos) << url;
+  // A relative path is taken from where the program runs.
+  auto here = std::filesystem::current_path().string();
+  EXPECT_EQ(filePathOf(WebLinks::fileAddress("pages/./x.html")), here + "/pages/x.html");
+}
+
+TEST(WebLinks, NoPageInTheDataFolderOpensNothing) {
+  LinksGuard guard;
+  SaveTestDir dir;
+  std::string saved = DataDir::root();
+  DataDir::setRoot(dir.path);
+  Locale::lang = 0;
+  EXPECT_EQ(WebLinks::address(WebLinks::Page::PrivacyPolicy), "");
+  DataDir::setRoot(saved);
+}
+
+TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
+  // Each fact in both languages: where the progress is kept, that nothing
+  // is sent, the shared pictures, the analytics log only when asked, the
+  // simulated videos.
+  for (const char* lang : {"en", "fr"}) {
+    std::string privacy = read(DataDir::path(std::string("pages/privacy.") + lang + ".html"));
+    std::string terms = read(DataDir::path(std::string("pages/terms.") + lang + ".html"));
+    for (const char* fact : {"Vessa.json", ".local/share/Ondrix/Ondrix", "--save-dir",
+                             "ondrix-share-", "--analytics-log", "--ads simulated"})
+      EXPECT_NE(privacy.find(fact), std::string::npos) << lang << ": " << fact;
+    for (const char* fact : {"--ads simulated", "Advertisement (simulated)"})
+      EXPECT_NE(terms.find(fact), std::string::npos) << lang << ": " << fact;
+    EXPECT_NE(privacy.find("style.css"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(DataDir::path("pages/style.css")));
+}
