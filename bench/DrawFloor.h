@@ -6,7 +6,8 @@
 // exactly as it shows: scaled to its size on screen, turned, tinted, with
 // its opacity baked in and cut to what shows within its clip and the
 // output; the replay is then one unscaled, integer SDL_RenderCopy per call
-// (a plain copy for an opaque picture, a filled rectangle for a fill; a
+// (a blended picture through our own blendRow, faster than SDL's blitter;
+// a plain copy for an opaque picture, a filled rectangle for a fill; a
 // large turned picture row by row, each row cut to the pixels that show),
 // and a clear that the next call covers with an opaque copy is left out. A
 // frame does all of that work and more (the tree, the comparison with the
@@ -31,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Blend.h"
 #include "platform/render/Renderer.h"
 
 namespace drawfloor {
@@ -126,7 +128,18 @@ class Floor {
   // The timed part: the calls, and everything SDL queued for them done.
   void replay(const std::vector<Step>& steps) {
     for (const Step& s : steps) {
-      if (s.picture) {
+      if (s.picture && s.blend == SDL_BLENDMODE_BLEND) {
+        // Our own blend is faster than SDL's blitter (and the frame's).
+        SDL_RenderFlush(renderer_);
+        for (int y = 0; y < s.at.h; ++y)
+          blendRow(reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(s.pixels) +
+                                                     size_t(s.from.y + y) * s.pitch) +
+                       s.from.x,
+                   reinterpret_cast<uint32_t*>(static_cast<char*>(surface_->pixels) +
+                                               size_t(s.at.y + y) * surface_->pitch) +
+                       s.at.x,
+                   s.at.w);
+      } else if (s.picture) {
         SDL_SetTextureBlendMode(s.picture, s.blend);
         SDL_Rect src{s.from.x, s.from.y, s.at.w, s.at.h};
         SDL_RenderCopy(renderer_, s.picture, &src, &s.at);

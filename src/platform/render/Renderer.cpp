@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/render/Blend.h"
 #include "platform/render/RendererChoice.h"
 
 namespace {
@@ -1058,11 +1059,13 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   // Blending an opaque picture at full strength is a copy.
   SDL_BlendMode blend =
       p.blend == SDL_BLENDMODE_BLEND && opaque && isWhite(mod) ? SDL_BLENDMODE_NONE : p.blend;
-  SDL_SetTextureBlendMode(tex, blend);
-  SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
-  SDL_SetTextureAlphaMod(tex, mod.a);
   ++quads_;
-  SDL_RenderCopy(renderer_, tex, &part, &d);
+  if (blend != SDL_BLENDMODE_BLEND || !isWhite(mod) || !blendOntoOutput(tex, part, d)) {
+    SDL_SetTextureBlendMode(tex, blend);
+    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(tex, mod.a);
+    SDL_RenderCopy(renderer_, tex, &part, &d);
+  }
   DrawCall call;
   call.kind = DrawCall::Copy;
   call.texture = tex;
@@ -1141,6 +1144,34 @@ void Renderer::drawGeometry(SDL_Texture* tex, const Bitmap& bmp, uint64_t pictur
     SDL_RenderGeometry(renderer_, tex, call.vertices.data(), 4, indices, 6);
   }
   noteCall(call);
+}
+
+bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d) {
+  if (!software_ || !drawingOutput_) return false;
+  SDL_Surface* out = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!out || out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(out)) return false;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
+      format != SDL_PIXELFORMAT_ARGB8888)
+    return false;
+  SDL_Rect area = d, whole{0, 0, out->w, out->h};
+  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  void* texPx = nullptr;
+  int texPitch = 0;
+  if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
+  for (int y = 0; y < area.h; ++y) {
+    const auto* from =
+        reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
+                                          size_t(part.y + area.y - d.y + y) * texPitch) +
+        (part.x + area.x - d.x);
+    auto* to = reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) +
+                                           size_t(area.y + y) * out->pitch) +
+               area.x;
+    blendRow(from, to, area.w);
+  }
+  SDL_UnlockTexture(tex);
+  return true;
 }
 
 bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,

@@ -219,6 +219,10 @@ class Renderer {
   // own triangles cost several times more); false where it can not be.
   bool drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,
                   SDL_BlendMode blend);
+  // A picture with its own alpha, unmodulated, blended straight into a
+  // software output by blendRow (the same pixels on every processor, and
+  // faster than SDL's blitter); false where it can not be.
+  bool blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d);
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
   void noteCall(DrawCall call);
   bool isOpaque(const Bitmap& bmp) const;
