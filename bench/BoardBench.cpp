@@ -1,11 +1,12 @@
 // The busiest moment of the game: a chain of three explosions on a 6 × 4
 // board whose every other cell is numbered (three star bursts, up to nine
 // fragment bursts of 60 particles each, a trail, the shake). Measured per
-// frame: the game's own work without drawing, the whole software-rendered
-// frame, and the floor: the same frames' quads drawn by raw SDL calls.
+// frame: the game's own work without drawing, and the whole
+// software-rendered frame paired with its floor.
 #include <benchmark/benchmark.h>
 
-#include "RawFloor.h"
+#include "BenchTiming.h"
+#include "DrawFloor.h"
 #include "game/tilemap/BoardHost.h"
 #include "game/tilemap/GameMap.h"
 #include "mavik/core/MvkCore.h"
@@ -74,7 +75,7 @@ struct Chain {
 // Each run on a fresh, armed board.
 template <class Draw>
 int timeChain(benchmark::State& state, Draw draw) {
-  return rawfloor::timeFreshScenes(
+  return benchtiming::timeFreshScenes(
       state, Chain::FRAMES,
       [&state] {
         auto c = std::make_unique<Chain>(state.range(0), state.range(1));
@@ -89,7 +90,7 @@ void BM_BusiestMomentLogic(benchmark::State& state) {
     FrameClock::main().advance(App::FRAME);
     MvkCore::stage->enterFrame();
   });
-  rawfloor::reportPerFrame(state, frames);
+  benchtiming::reportPerFrame(state, frames);
 }
 // Each run builds and arms a board untimed (about half a second at 1080 ×
 // 1920) around a timed part of under a millisecond: left to itself the
@@ -100,32 +101,23 @@ BENCHMARK(BM_BusiestMomentLogic)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
+// Each frame software-rendered, paired with its floor (the same SDL calls
+// through the fastest path, DrawFloor.h) and the memory-copy bound.
 void BM_BusiestMomentFrame(benchmark::State& state) {
-  int quads = 0;
-  int frames = timeChain(state, [&quads](Chain& c) {
-    c.app->frame();
-    quads += c.app->renderer().quadsDrawn();
-  });
-  rawfloor::reportPerFrame(state, frames, quads);
+  drawfloor::pairedRuns(
+      state, Chain::FRAMES,
+      [&state] {
+        auto c = std::make_unique<Chain>(state.range(0), state.range(1));
+        c->arm();
+        return c;
+      },
+      [](Chain& c) { c.app->frame(); }, [](Chain& c) -> Renderer& { return c.app->renderer(); });
 }
 BENCHMARK(BM_BusiestMomentFrame)
     ->Args({480, 800})
     ->Args({1080, 1920})
     ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-
-// The floor: the same frames recorded once, then every quad our renderer
-// drew replayed as one raw SDL_RenderCopyEx (the extra passes of washes and
-// multiplies count as our overhead).
-void BM_BusiestMomentFloor(benchmark::State& state) {
-  Chain c(state.range(0), state.range(1));
-  c.arm();
-  rawfloor::timeFloor(state, *c.app, Chain::FRAMES);
-}
-BENCHMARK(BM_BusiestMomentFloor)
-    ->Args({480, 800})
-    ->Args({1080, 1920})
-    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The coin fly-in: fifty coins burst out of the end-of-game amount and fly
 // to the player's total, which bounces and counts up, over a game-like
 // background. Measured per frame over the whole effect: the
-// software-rendered frame, and its floor, the same frames' quads drawn by
-// raw SDL calls.
+// software-rendered frame, paired with its floor (DrawFloor.h).
 #include <benchmark/benchmark.h>
 
-#include "RawFloor.h"
+#include "DrawFloor.h"
 #include "game/Registry.h"
 #include "game/hud/DisplayCoins.h"
 #include "mavik/core/MvkCore.h"
@@ -64,35 +63,20 @@ struct FlyIn {
 };
 
 void BM_CoinFlyInFrame(benchmark::State& state) {
-  int quads = 0;
-  int frames = rawfloor::timeFreshScenes(
+  drawfloor::pairedRuns(
       state, FlyIn::FRAMES,
       [&state] {
         auto f = std::make_unique<FlyIn>(state.range(0), state.range(1));
         f->launch();
         return f;
       },
-      [&quads](FlyIn& f) {
-        f.app->frame();
-        quads += f.app->renderer().quadsDrawn();
-      });
-  rawfloor::reportPerFrame(state, frames, quads);
+      [](FlyIn& f) { f.app->frame(); }, [](FlyIn& f) -> Renderer& { return f.app->renderer(); });
 }
 BENCHMARK(BM_CoinFlyInFrame)
     ->Args({480, 800})
     ->Args({1080, 1920})
     ->Iterations(6)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_CoinFlyInFloor(benchmark::State& state) {
-  FlyIn f(state.range(0), state.range(1));
-  f.launch();
-  rawfloor::timeFloor(state, *f.app, FlyIn::FRAMES);
-}
-BENCHMARK(BM_CoinFlyInFloor)
-    ->Args({480, 800})
-    ->Args({1080, 1920})
-    ->Iterations(6)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The game screen: building it (layout, board, the blurred backdrop) at
 // 1080 × 1920 with the art cache warm and cold; and the busiest moment of
-// the board, a chain of three explosions on level 24's 6 × 4 board, played
-// inside the real screen, against the raw-SDL floor of the same frames.
+// the game, a chain of eight explosions on level 24's board played inside
+// the real screen, each frame against its floor (DrawFloor.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "RawFloor.h"
+#include "DrawFloor.h"
 #include "game/Registry.h"
 #include "game/SharedBackground.h"
 #include "game/meta/MissionVO.h"
@@ -79,21 +80,27 @@ BENCHMARK(BM_GameScreenBuild)
     ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
 
-// Stars at (1, 1) and (2, 1), and down the diagonal to (4, 3): the move sets
-// off three explosions in a row; every other cell of level 24 holds a number.
+// The busiest moment of the game: a chain of eight explosions on level
+// 24's board. Nine stars lie so that each explosion reaches the next (the
+// pair at (1, 1) and (2, 1), then (3, 2), (3, 0), (2, 2), (4, 3), (4, 1),
+// (1, 3), (5, 2)); every other cell holds a number, which bursts into
+// fragments when an explosion clears it.
 struct Chain {
   World world;
   std::shared_ptr<GameScreen> screen;
-  static constexpr int FRAMES = 200;  // the move and the three explosions
+  // The slide, eight explosions 0.9 s apart, the last bursts and fragments.
+  static constexpr int FRAMES = 520;
 
   Chain(int w, int h) : world(w, h) {
     screen = world.open(24);
     for (int k = 0; k < 100; ++k) world.app->frame();  // the backdrop faded in
     GameMap& board = *screen->gameMap();
     board.hooks.playSound = [](const std::string&) {};
+    const int stars[9][2] = {{1, 1}, {2, 1}, {3, 2}, {3, 0}, {2, 2},
+                             {4, 3}, {4, 1}, {1, 3}, {5, 2}};
     for (auto& t : board.tiles()) {
-      bool star = (t->i == 1 && t->j == 1) || (t->i == 2 && t->j == 1) ||
-                  (t->i == 3 && t->j == 2) || (t->i == 4 && t->j == 3);
+      bool star = std::any_of(std::begin(stars), std::end(stars),
+                              [&t](const int* s) { return t->i == s[0] && t->j == s[1]; });
       t->setValue(star ? 10 : 1 + (t->i * 3 + t->j * 5) % 4);
     }
     for (int k = 0; k < 60; ++k) world.app->frame();
@@ -102,31 +109,30 @@ struct Chain {
   }
 };
 
-void BM_GameScreenBusiestFrame(benchmark::State& state) {
-  int quads = 0;
-  int frames = rawfloor::timeFreshScenes(
+// Each frame of the chain, software-rendered on one core, paired with its
+// floor (the same SDL calls through the fastest path) and the memory-copy
+// bound. Each run builds a fresh screen untimed (seconds at 2160 × 3840).
+void BM_GameScreenBusiestChain(benchmark::State& state) {
+  drawfloor::pairedRuns(
       state, Chain::FRAMES,
       [&state] { return std::make_unique<Chain>(state.range(0), state.range(1)); },
-      [&quads](Chain& c) {
-        c.world.app->frame();
-        quads += c.world.app->renderer().quadsDrawn();
-      });
-  rawfloor::reportPerFrame(state, frames, quads);
+      [](Chain& c) { c.world.app->frame(); },
+      [](Chain& c) -> Renderer& { return c.world.app->renderer(); });
 }
-BENCHMARK(BM_GameScreenBusiestFrame)
+BENCHMARK(BM_GameScreenBusiestChain)
     ->Args({480, 800})
-    ->Args({1080, 1920})
     ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-void BM_GameScreenBusiestFloor(benchmark::State& state) {
-  Chain c(state.range(0), state.range(1));
-  rawfloor::timeFloor(state, *c.world.app, Chain::FRAMES);
-}
-BENCHMARK(BM_GameScreenBusiestFloor)
-    ->Args({480, 800})
+BENCHMARK(BM_GameScreenBusiestChain)
     ->Args({1080, 1920})
-    ->Iterations(3)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScreenBusiestChain)
+    ->Args({2160, 3840})
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

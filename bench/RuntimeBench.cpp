@@ -1,7 +1,9 @@
-// The display runtime's cost: drawing quads through our tree and renderer
-// against the same quads drawn by raw SDL calls (the floor), and the
-// per-frame cost of walking a tree and stepping tweens.
+// The display runtime's cost: drawing quads through our tree and renderer,
+// each frame against its floor (DrawFloor.h), and the per-frame cost of
+// walking a tree and stepping tweens.
 #include <benchmark/benchmark.h>
+
+#include "DrawFloor.h"
 
 #include "platform/display/Node.h"
 #include "platform/random/Random.h"
@@ -44,22 +46,6 @@ struct QuadScene {
     }
     renderer->renderFrame(*root);  // textures made before timing
   }
-
-  // The floor: the same quads as raw SDL_RenderCopyEx calls.
-  void drawRaw() {
-    SDL_Renderer* r = renderer->sdl();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_Texture* tex = renderer->texture(*bmp);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    for (auto& q : quads) {
-      SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(q.alpha * 255));
-      float side = static_cast<float>(bmp->width() * q.scale);
-      SDL_FRect dst{static_cast<float>(q.x), static_cast<float>(q.y), side, side};
-      SDL_FPoint centre{0, 0};
-      SDL_RenderCopyExF(r, tex, nullptr, &dst, q.rotation, &centre, SDL_FLIP_NONE);
-    }
-  }
 };
 
 void args(benchmark::internal::Benchmark* b) {
@@ -70,22 +56,23 @@ void args(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+// The whole tree drawn every frame, each paired with its floor (the same
+// SDL calls through the fastest path, DrawFloor.h).
 void BM_DrawTree(benchmark::State& state) {
   bool hd = state.range(2);
-  QuadScene scene(hd ? 1080 : 480, hd ? 1920 : 800, state.range(0), Kind(state.range(1)));
-  for (auto _ : state) {
-    scene.renderer->invalidate();  // the same tree each time: draw it all the same
-    scene.renderer->renderFrame(*scene.root);
-  }
+  drawfloor::pairedRuns(
+      state, 20,
+      [&state, hd] {
+        return std::make_unique<QuadScene>(hd ? 1080 : 480, hd ? 1920 : 800, state.range(0),
+                                           Kind(state.range(1)));
+      },
+      [](QuadScene& scene) {
+        scene.renderer->invalidate();  // the same tree each time: draw it all the same
+        scene.renderer->renderFrame(*scene.root);
+      },
+      [](QuadScene& scene) -> Renderer& { return *scene.renderer; });
 }
-BENCHMARK(BM_DrawTree)->Apply(args);
-
-void BM_DrawRawFloor(benchmark::State& state) {
-  bool hd = state.range(2);
-  QuadScene scene(hd ? 1080 : 480, hd ? 1920 : 800, state.range(0), Kind(state.range(1)));
-  for (auto _ : state) scene.drawRaw();
-}
-BENCHMARK(BM_DrawRawFloor)->Apply(args);
+BENCHMARK(BM_DrawTree)->Apply(args)->UseManualTime();
 
 // One frame of game logic without drawing: 1000 nodes, 200 of them tweening.
 void BM_TreeWalkAndTweens(benchmark::State& state) {

@@ -32,7 +32,7 @@ constexpr double CONSENT_FONT_SIZE = 18;
 Main::Main() : MvkCore(480, 800) {
   // The core itself reaches no service, so starting them after it changes nothing.
   OutsideServices::start();
-  Assets::sfxGroup().play("sndBGM", MUSIC_VOLUME, 0, -1);
+  Assets::sfxGroup().play(Assets::MUSIC_CUE, MUSIC_VOLUME, 0, -1);
 }
 
 Main::~Main() { unlisten(); }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
 #include "game/Registry.h"
@@ -27,7 +29,9 @@
 #include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/save/MvkSave.h"
 #include "mavik/ui/MvkFocus.h"
+#include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
+#include "platform/Memory.h"
 #include "platform/app/App.h"
 #include "platform/app/DisplayTiming.h"
 #include "platform/app/EntryGuard.h"
@@ -44,6 +48,7 @@
 #include "platform/services/LogAnalytics.h"
 #include "platform/services/Services.h"
 #include "platform/services/SimulatedAdService.h"
+#include "platform/sound/SoundGroup.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/SaveFolder.h"
 #include "platform/time/WallClock.h"
@@ -122,10 +127,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace {
-int run(const Options& options, EntryGuard& guard);
+int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::time_point started);
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto started = std::chrono::steady_clock::now();
+  Memory::returnLargeBlocks();
   Options options;
   std::string error;
   if (!Options::parse(std::vector<std::string>(argv + 1, argv + argc), options, error))
@@ -135,12 +142,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   EntryGuard guard;
-  return guard.run([&] { return run(options, guard); });
+  return guard.run([&] { return run(options, guard, started); });
 }
 
 namespace {
 
-int run(const Options& options, EntryGuard& guard) {
+int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::time_point started) {
   std::string error;
   // SDL's own handlers would turn a stop signal into an event that a
   // headless run never reads; ours are installed below, the tools keep the
@@ -148,7 +155,8 @@ int run(const Options& options, EntryGuard& guard) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Nothing to hear: no sound device, no mixing thread, no clip decoded.
+    SoundGroup::forgoDevice();
   }
   // A recorded session's script opens with what its run needs: the
   // device's size, the seed and the calendar time at start-up.
@@ -178,6 +186,13 @@ int run(const Options& options, EntryGuard& guard) {
     if (options.jobs) settings.jobs = *options.jobs;
     return Playtest::run(settings, stdout, stderr);
   }
+  // The art the start-up checks, read on other threads while it gets there.
+  std::vector<std::string> art;
+  for (const ArtCatalogue::Need& need : ArtCatalogue::needs()) art.push_back(need.name);
+  MvkArt::readAhead(art);
+  struct ReadingFinished {
+    ~ReadingFinished() { MvkArt::finishReading(); }
+  } readingFinished;
   uint64_t seed = start.seed ? *start.seed : options.seed ? *options.seed : std::random_device{}();
   Random::main().seed(seed);
   guard.doing("reading the fonts");
@@ -243,6 +258,8 @@ int run(const Options& options, EntryGuard& guard) {
   config.device.manufacturer = SDL_GetPlatform();
   App app(config);
   if (!app.ok()) return fail(app.error(), 3);
+  if (options.verbose)
+    std::fprintf(stderr, "ondrix: drawing with %s\n", app.renderer().description().c_str());
   // A simulated display: at once for a script or a headless run, else in real time.
   bool scripted = options.headless || !options.script.empty() || options.frames;
   if (options.displayHz)
@@ -315,6 +332,8 @@ int run(const Options& options, EntryGuard& guard) {
       }
       app.stage().addChild(application);
     }
+    // The music started as the application was built: the device was tried then.
+    if (SoundGroup::deviceFailed()) fail("no sound device, the game plays silently", 0);
   } catch (const std::exception& e) {
     // A level table or art the game can not use: one line, nothing shown.
     MvkCore::shutdown();
@@ -338,6 +357,14 @@ int run(const Options& options, EntryGuard& guard) {
   }
   recorder.reset();  // the ticks after the last input close the recording
 
+  if (auto shown = app.renderer().firstFrameShown(); shown && options.verbose) {
+    // On the monotonic clock, so that a launcher can tell the time from its own start.
+    double at = std::chrono::duration<double>(shown->time_since_epoch()).count();
+    double after = std::chrono::duration<double, std::milli>(*shown - started).count();
+    std::fprintf(stderr,
+                 "ondrix: first frame shown at %.6f s of the monotonic clock, %.1f ms after main\n",
+                 at, after);
+  }
   if (!options.screenshot.empty() && !harness.writeScreenshot(options.screenshot))
     status = fail("cannot write " + excerpt(options.screenshot, PATH_EXCERPT), 3);
   if (!options.dumpTree.empty() && !harness.writeTree(options.dumpTree))

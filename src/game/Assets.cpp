@@ -1,6 +1,7 @@
 #include "game/Assets.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/DataDir.h"
 #include "platform/text/FontLibrary.h"
@@ -36,13 +37,23 @@ void Assets::requireFonts() {
   for (const FontFile& f : FONTS) FontLibrary::carried().require(f.family, DataDir::path(f.file));
 }
 
+void Assets::registerCues(SoundGroup& group) {
+  // A clip that is missing or unreadable leaves its cue silent; the game
+  // goes on. Starting decodes nothing.
+  for (const CueClip& c : CUES) {
+    std::string path = DataDir::path(std::string("sounds/") + c.clip + ".ogg");
+    if (std::string(c.cue) == MUSIC_CUE)
+      group.registerStream(c.cue, path);
+    else
+      group.registerClipOnDemand(c.cue, path);
+  }
+}
+
 SoundGroup& Assets::sfxGroup() {
   static std::unique_ptr<SoundGroup> group;
   if (!group) {
     group = std::make_unique<SoundGroup>("SFX");
-    // A clip that is missing or unreadable leaves its cue silent; the game goes on.
-    for (const CueClip& c : CUES)
-      group->registerClip(c.cue, DataDir::path(std::string("sounds/") + c.clip + ".ogg"));
+    registerCues(*group);
   }
   return *group;
 }

@@ -10,6 +10,9 @@ class Assets {
  public:
   // The group "SFX", with every cue registered on first use.
   static SoundGroup& sfxGroup();
+  // Registers every cue in group: the music streamed as it plays, every
+  // other clip decoded when first played.
+  static void registerCues(SoundGroup& group);
 
   // The cue a merge plays for the target's new value (1–10).
   static std::string mergeCue(int value) { return "sndMergeOK_" + std::to_string(value); }
@@ -19,6 +22,8 @@ class Assets {
     const char* clip;
   };
   static const CueClip CUES[19];
+  // The music's cue: streamed from its clip as it plays.
+  static constexpr const char* MUSIC_CUE = "sndBGM";
 
   // The fonts the game's texts use, by family, and the files that carry them.
   struct FontFile {

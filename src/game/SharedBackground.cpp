@@ -29,6 +29,8 @@ void SharedBackground::draw(int frame) {
   if (auto old = Registry::globalBG) old->removeFromParent();
   shown = clampFrame(frame);
   auto bmp = MvkArt::getBmpAtFrame(ArtCatalogue::BGLandscape, shown);
+  // The largest picture of a frame: painted while the screen over it is built.
+  bmp->paintAhead();
   auto bg = BitmapNode::create(bmp);
   bg->name = "globalBG";
   bg->mouseEnabled = false;

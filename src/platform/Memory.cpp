@@ -22,6 +22,12 @@ void Memory::reclaim() {
 #endif
 }
 
+void Memory::returnLargeBlocks() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 void Memory::onReclaim(const void* key, std::function<void()> letGo) {
   listeners().emplace_back(key, std::move(letGo));
 }

@@ -10,6 +10,10 @@ class Memory {
   // it (a renderer's textures of pictures no longer on the stage), then what
   // the C library keeps of memory freed (nothing where it has no such call).
   static void reclaim();
+  // Large blocks (pictures) are given back to the system as soon as they
+  // are freed, however many came and went: left to itself the C library
+  // would keep ever larger ones in its heap after the first is freed.
+  static void returnLargeBlocks();
   // key identifies the listener.
   static void onReclaim(const void* key, std::function<void()> letGo);
   static void offReclaim(const void* key);

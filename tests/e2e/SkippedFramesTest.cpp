@@ -1,8 +1,11 @@
-// Frames in which nothing on screen changed are not drawn. Across a played
+// Frames in which nothing on screen changed are not drawn, and a frame in
+// which part of it changed draws only that part again. Across a played
 // session of the board sandbox (moves, an explosion, a shuffle, a restart,
-// rests between them) every frame the program shows is compared with the
-// same frame drawn from scratch by a second renderer: skipping never leaves
-// a stale picture.
+// rests between them), and across the whole game (the title's sparkles,
+// popups opening, a counter counting, the tutorial's bobbing arrow, screen
+// switches, window resizes), every frame the program shows is compared with
+// the same frame drawn from scratch by a second renderer: neither skipping
+// nor drawing part leaves a stale pixel.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,7 +14,9 @@
 
 #include "game/screens/SandboxScreen.h"
 #include "game/tilemap/GameMap.h"
+#include "support/AppWorld.h"
 #include "support/Headless.h"
+#include "support/SaveTestDir.h"
 
 namespace {
 
@@ -111,6 +116,87 @@ TEST(SkippedFrames, AWindowShownAgainIsDrawnAgain) {
   }
   s.h.app->redrawEveryFrame = true;
   EXPECT_TRUE(s.h.app->frame());
+}
+
+// The whole application, each frame compared with a fresh drawing of it,
+// the reference remade whenever the window's size changes.
+struct GameSession {
+  SaveTestDir dir;
+  AppWorld world{dir.path};
+  std::unique_ptr<Renderer> reference;
+  int drawn = 0, partial = 0, skipped = 0, compared = 0;
+
+  App& app() { return *world.headless.app; }
+  Stage& stage() { return app().stage(); }
+
+  void frames(int n) {
+    for (int k = 0; k < n; ++k) {
+      Renderer& shown = app().renderer();
+      bool drew = app().frame();
+      (drew ? drawn : skipped)++;
+      bool whole = shown.damage().size() == 1 && shown.damage()[0].w == shown.outputWidth() &&
+                   shown.damage()[0].h == shown.outputHeight();
+      if (drew && !whole) ++partial;
+      int w = shown.outputWidth(), h = shown.outputHeight();
+      if (!reference || reference->outputWidth() != w || reference->outputHeight() != h)
+        reference = Renderer::createSoftware(w, h);
+      reference->invalidate();
+      reference->renderFrame(stage());
+      auto a = shown.readOutput(), b = reference->readOutput();
+      ASSERT_EQ(std::memcmp(a->data(), b->data(), size_t(w) * h * 4), 0)
+          << "frame " << drawn + skipped << " shows a stale picture (" << where() << ")";
+      ++compared;
+    }
+  }
+  void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
+  std::string where() { return world.screenName(); }
+  // A tap on a node's centre, every frame of it compared.
+  void tap(const std::string& name) {
+    Node* node = world.harness().find(name, true);
+    ASSERT_TRUE(node) << name;
+    Rect b = node->boundsIn(nullptr);
+    double x = b.x + b.width / 2, y = b.y + b.height / 2;
+    stage().pointerMove(x, y);
+    stage().pointerDown(x, y);
+    frames(1);
+    stage().pointerUp(x, y);
+    frames(1);
+  }
+};
+
+TEST(SkippedFrames, PartsDrawnAgainMatchAFreshDrawingThroughTheGame) {
+  GameSession s;
+  s.world.start();
+  s.wait(0.5);  // the terms of a first run
+  s.tap("btnAccept");
+  s.wait(2);  // the title, its gift sparkling
+  ASSERT_TRUE(s.world.shown("giftSparkles"));
+  s.tap("btnGift");  // a popup opening
+  s.wait(1);
+  s.tap("gift0");  // the gift's coins counting up
+  s.wait(1.5);
+  s.tap("btnClose");
+  s.wait(1.5);                     // the title's counter counting
+  if (s.world.shown("OkPopup")) {  // the question about notifications, after a first gift
+    s.tap("OkPopup/btnOK");
+    s.wait(0.6);
+  }
+  s.tap("btnPlay");  // to the guided first game: its bubble's arrow bobs
+  s.wait(2.5);
+  ASSERT_EQ(s.where(), "gameScreen");
+  s.app().resizeWindow(600, 800);  // wider: the play area centred anew
+  s.wait(1.5);
+  s.app().resizeWindow(540, 960);
+  s.wait(1.5);
+  s.tap("btnPause");
+  s.wait(0.6);
+  s.tap("btnHome");  // back to the title
+  s.wait(1.5);
+  ASSERT_EQ(s.where(), "titleScreen");
+  EXPECT_EQ(s.compared, s.drawn + s.skipped);
+  // Frames drawn in part, and skipped ones, were there to compare.
+  EXPECT_GT(s.partial, 200);
+  EXPECT_GT(s.drawn, 300);
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ void GameScreen::restoreCarried() {
   // The backdrop's fade-in is over already.
   Tweens::killTweensOf(backdrop_.get());
   backdrop_->alpha = 1;
+  mergePanelIntoBackdrop();
   if (launchTuto_) {
     // The tutorial's board: at the step it was on, or handed over to the rules.
     gameMap_->tutoStep = c.tutoStep;
@@ -290,7 +291,40 @@ void GameScreen::buildPanelAndBackdrop() {
   backdrop_->mouseEnabled = false;
   backdrop_->x = left, backdrop_->y = top;
   backdrop_->alpha = 0;
-  Tweens::to(backdrop_, BACKDROP_FADE, {{"alpha", 1}});
+  std::weak_ptr<Node> self = weak_from_this();
+  Tweens::to(backdrop_, BACKDROP_FADE, {{"alpha", 1}}).then([self] {
+    if (auto screen = std::static_pointer_cast<GameScreen>(self.lock()))
+      screen->mergePanelIntoBackdrop();
+  });
+}
+
+void GameScreen::mergePanelIntoBackdrop() {
+  // Faded in, the backdrop takes in the panel lying over it: one picture to
+  // draw (and to scale while the screen trembles) instead of two, the same
+  // to the eye.
+  if (!backdrop_ || !backdrop_->bitmap || !panel_ || !panel_->visible || !panel_->bitmap) return;
+  const Bitmap& before = *backdrop_->bitmap;
+  std::weak_ptr<Bitmap> original = backdrop_->bitmap;
+  Matrix m = Matrix::translation(panel_->x - backdrop_->x, panel_->y - backdrop_->y) *
+             Matrix::scaling(panel_->scaleX, panel_->scaleY);
+  double s = MvkCore::scale;
+  Point at = {x + backdrop_->x, y + backdrop_->y};
+  auto merged = Bitmap::createPainted(
+      before.width(), before.height(),
+      [original, bg = Registry::globalBG, at, s, panel = panel_->bitmap, alpha = panel_->alpha,
+       m](Bitmap& b) {
+        // From the backdrop as it stands while it lives; painted again after.
+        if (auto from = original.lock(); from && from->width() == b.width()) {
+          const Bitmap& src = *from;
+          std::copy(src.data(), src.data() + size_t(b.width()) * b.height(), b.data());
+        } else {
+          paintBackdrop(b, bg, at, s);
+        }
+        Renderer::composeInto(b, *panel, m, alpha, App::runningRenderer());
+      });
+  std::as_const(*merged).data();
+  backdrop_->bitmap = merged;
+  panel_->visible = false;
 }
 
 void GameScreen::paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& bg, Point at,

@@ -104,6 +104,7 @@ class GameScreen : public MvkScreen, public BoardHost {
   void buildPauseButton();
   void placeBoard();
   void buildPanelAndBackdrop();
+  void mergePanelIntoBackdrop();
   // The shared background under the panel (at, on the stage), lifted,
   // blurred and clipped to the panel's rounded shape.
   static void paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& bg, Point at, double s);

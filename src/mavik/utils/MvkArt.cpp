@@ -2,10 +2,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "mavik/core/MvkCore.h"
 #include "platform/DataDir.h"
@@ -45,13 +47,51 @@ std::string MvkArt::cacheKey(const std::string& symbolName, double effectiveScal
   return key;
 }
 
+void MvkArt::readAhead(const std::vector<std::string>& symbolNames) {
+  takeReadAhead();
+  // Names and paths made here: the threads read files, nothing shared.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : symbolNames)
+    if (!name.empty() && name.find_first_of("/\\.") == std::string::npos && !symbols_.count(name))
+      files.emplace_back(name, DataDir::path("art/" + name + ".svg"));
+  readAhead_ = std::async(std::launch::async, [files] {
+    // A few threads share the files: each symbol is its own document.
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    auto slice = [&files, threads](unsigned k) {
+      Read read;
+      for (size_t i = k; i < files.size(); i += threads) {
+        try {
+          read.emplace_back(files[i].first, SvgSymbol::fromFile(files[i].second));
+        } catch (const std::exception&) {
+          // Reported where the symbol is first used, as if never read ahead.
+        }
+      }
+      return read;
+    };
+    std::vector<std::future<Read>> others;
+    for (unsigned k = 1; k < threads; ++k)
+      others.push_back(std::async(std::launch::async, slice, k));
+    Read all = slice(0);
+    for (auto& f : others)
+      for (auto& entry : f.get()) all.push_back(std::move(entry));
+    return all;
+  });
+}
+
+void MvkArt::takeReadAhead() {
+  if (!readAhead_.valid()) return;
+  for (auto& [name, art] : readAhead_.get()) symbols_.emplace(name, std::move(art));
+}
+
 bool MvkArt::hasSymbol(const std::string& symbolName) {
+  takeReadAhead();
   if (symbols_.count(symbolName)) return true;
   std::error_code ec;
   return std::filesystem::is_regular_file(DataDir::path("art/" + symbolName + ".svg"), ec);
 }
 
 std::shared_ptr<const SvgSymbol> MvkArt::findSymbol(const std::string& symbolName) {
+  takeReadAhead();
   auto it = symbols_.find(symbolName);
   if (it != symbols_.end()) return it->second;
   // Names come from code and from built names ("IconGift" + digit): keep them
@@ -69,10 +109,12 @@ std::shared_ptr<const SvgSymbol> MvkArt::findSymbol(const std::string& symbolNam
 }
 
 void MvkArt::defineSymbol(const std::string& symbolName, std::shared_ptr<const SvgSymbol> art) {
+  takeReadAhead();
   symbols_[symbolName] = std::move(art);
 }
 
 void MvkArt::resetForTests() {
+  takeReadAhead();
   _artBitmapCache.clear();
   _artScaleCache.clear();
   symbols_.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -47,6 +49,12 @@ class MvkArt {
   // The carried art of a symbol (data/art/<name>.svg), read once; throws
   // std::invalid_argument when there is none.
   static std::shared_ptr<const SvgSymbol> findSymbol(const std::string& symbolName);
+  // Starts reading the carried art of these symbols on threads of their
+  // own, while the program goes on starting; the first use of any symbol
+  // waits for them. One that can not be read is left for its use to report.
+  static void readAhead(const std::vector<std::string>& symbolNames);
+  // Waits for what readAhead still reads (before the program ends).
+  static void finishReading() { takeReadAhead(); }
   static bool hasSymbol(const std::string& symbolName);
   // Art given directly rather than carried (tools, tests).
   static void defineSymbol(const std::string& symbolName, std::shared_ptr<const SvgSymbol> art);
@@ -59,5 +67,8 @@ class MvkArt {
 
  private:
   static BitmapPtr draw(const MvkArtSymbol& instance, double s, const OptColor& colorTransform);
+  static void takeReadAhead();  // what readAhead read, into symbols_
+  using Read = std::vector<std::pair<std::string, std::shared_ptr<const SvgSymbol>>>;
+  static inline std::future<Read> readAhead_;
   static inline std::unordered_map<std::string, std::shared_ptr<const SvgSymbol>> symbols_;
 };

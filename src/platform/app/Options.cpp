@@ -78,6 +78,8 @@ Plays Ondrix, the tile-merging puzzle.
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
+  --verbose           says on standard error which renderer draws and why, and
+                      when the first frame was shown
   --playtest ROWS     bots play level rows (a row, a range such as 0-30, or all)
                       many times and a table of each row's difficulty is printed
   --games N           the playtest's games a row for each bot (default 200)
@@ -91,6 +93,11 @@ Plays Ondrix, the tile-merging puzzle.
   --display-jitter F  makes each of its refresh periods up to F of itself longer or shorter
                       (0 to 0.5, drawn from --seed)
   --help              shows this help
+
+A window draws with the GPU when there is one; where the accelerated
+renderer would run on the CPU (Mesa's llvmpipe, softpipe or swrast, or no
+GPU device at all) it draws with SDL's software renderer, which costs less.
+ONDRIX_RENDERER=software or ONDRIX_RENDERER=gpu forces one.
 
 Numbers are written in plain decimals (12, 2.25): no exponent, no hexadecimal.
 )";
@@ -194,8 +201,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       arg = arg.substr(0, eq);
       inlineValue = true;
     }
-    if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--help" ||
-        arg == "-h") {
+    if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--verbose" ||
+        arg == "--help" || arg == "-h") {
       if (inlineValue) {
         error = excerpt(arg) + " takes no value";
         return false;
@@ -206,6 +213,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
         o.tutorial = true;
       else if (arg == "--skins")
         o.skins = true;
+      else if (arg == "--verbose")
+        o.verbose = true;
       else
         o.help = true;
       continue;

@@ -174,6 +174,7 @@ std::string SvgSymbol::layerId(int frame) const { return "#frame" + std::to_stri
 
 Rect SvgSymbol::frameBounds(int frame) const {
   if (frame < 1 || frame > frameCount_) frame = 0;
+  std::lock_guard<std::mutex> lock(using_);
   auto& cached = bounds_[frame];
   if (!cached) {
     RsvgRectangle viewport{0, 0, docWidth_, docHeight_};
@@ -193,6 +194,7 @@ Rect SvgSymbol::frameBounds(int frame) const {
 }
 
 void SvgSymbol::draw(cairo_t* cr, int frame) const {
+  std::lock_guard<std::mutex> lock(using_);
   RsvgRectangle viewport{0, 0, docWidth_, docHeight_};
   if (frame >= 1 && frame <= frameCount_) {
     rsvg_handle_render_layer(handle_.get(), cr, layerId(frame).c_str(), &viewport, nullptr);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,8 @@ class SvgSymbol {
   // document's bounds. Computed once per frame.
   Rect frameBounds(int frame) const;
 
-  // Draws a frame in the context's current user space.
+  // Draws a frame in the context's current user space. A symbol may be
+  // drawn and measured from several threads: one at a time.
   void draw(cairo_t* cr, int frame) const;
 
   // The text boxes of a frame (frame 0: the boxes outside every frame).
@@ -71,5 +73,6 @@ class SvgSymbol {
   int frameCount_ = 0;
   double docWidth_ = 0, docHeight_ = 0;
   mutable std::vector<std::optional<Rect>> bounds_;  // index 0: the whole document
+  mutable std::mutex using_;                         // the handle, drawn or measured
   std::map<int, std::vector<SvgTextBox>> textBoxes_;
 };

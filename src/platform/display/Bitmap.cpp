@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <utility>
@@ -11,7 +12,7 @@
 
 namespace {
 uint64_t nextBitmapId = 1;
-size_t bytesHeld = 0;
+std::atomic<size_t> bytesHeld = 0;  // a bitmap painting ahead counts from its own thread
 
 std::vector<std::pair<const void*, std::function<void(uint64_t)>>>& freedWatchers() {
   static std::vector<std::pair<const void*, std::function<void(uint64_t)>>> watchers;
@@ -41,39 +42,77 @@ Bitmap::Bitmap(int width, int height, Painter painter)
       painter_(std::make_shared<const Painter>(std::move(painter))) {}
 
 Bitmap::~Bitmap() {
+  settle();
   bytesHeld -= pixels_.size() * 4;
   for (auto& [key, onFreed] : freedWatchers()) onFreed(id_);
 }
 
 size_t Bitmap::pixelBytesHeld() { return bytesHeld; }
 
+bool Bitmap::holdsPixels() const {
+  settle();
+  return !pixels_.empty();
+}
+
+bool Bitmap::canReleasePixels() const {
+  settle();
+  return painter_ && !pixels_.empty();
+}
+
+namespace {
+thread_local const Bitmap* paintingAhead = nullptr;  // on the thread painting it
+}
+
+void Bitmap::settle() const {
+  if (paintingAhead != this && ahead_.valid()) ahead_.get();
+}
+
+void Bitmap::paintAhead() {
+  settle();
+  if (!pixels_.empty() || !painter_ || width_ == 0 || height_ == 0) return;
+  // Painted from scratch: a holder of the pixels (a renderer) is asked from
+  // this thread only.
+  ahead_ = std::async(std::launch::async, [this] {
+    paintingAhead = this;
+    paintNow(false);
+    paintingAhead = nullptr;
+  });
+}
+
 void Bitmap::ensurePixels() const {
+  settle();
+  paintNow(true);
+}
+
+void Bitmap::paintNow(bool fromHolder) const {
   if (!pixels_.empty() || !painter_ || painting_ || width_ == 0 || height_ == 0) return;
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
   bytesHeld += pixels_.size() * 4;
   // A copy held elsewhere is had back far faster than painting again.
-  if (copyFromHolder(pixels_.data())) return;
-  // The same picture as before: painting it again is not a change.
-  uint64_t version = version_;
+  if (fromHolder && copyFromHolder(pixels_.data())) return;
+  // The same picture as before: painting it again is not a change (its
+  // writes leave the version as it is).
   painting_ = true;
   (*painter_)(const_cast<Bitmap&>(*this));
   painting_ = false;
-  const_cast<Bitmap*>(this)->version_ = version;
 }
 
 bool Bitmap::copyFromHolder(uint32_t* out) const {
+  settle();
   for (auto& [key, restore] : restorers())
     if (restore(id_, version_, out)) return true;
   return false;
 }
 
 void Bitmap::own() {
+  settle();
   if (painting_) return;
   ensurePixels();
   painter_.reset();
 }
 
 void Bitmap::releasePixels() const {
+  settle();
   // While painting the pixels are the painter's work in progress (a painter
   // may draw through a renderer, which uploads what it draws into).
   if (!canReleasePixels() || painting_) return;
@@ -93,7 +132,7 @@ const uint32_t* Bitmap::data() const {
 
 void Bitmap::markChanged() {
   own();
-  ++version_;
+  if (!painting_) ++version_;  // painting the same picture again is no change
 }
 
 void Bitmap::watchFreed(const void* key, std::function<void(uint64_t)> onFreed) {
@@ -122,7 +161,7 @@ void Bitmap::setPixel(int x, int y, uint32_t v) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   own();
   pixels_[static_cast<size_t>(y) * width_ + x] = v;
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 uint32_t Bitmap::straightPixel(int x, int y) const { return unpremultiply(pixel(x, y)); }
@@ -130,7 +169,7 @@ uint32_t Bitmap::straightPixel(int x, int y) const { return unpremultiply(pixel(
 void Bitmap::fill(uint32_t v) {
   own();
   std::fill(pixels_.begin(), pixels_.end(), v);
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 void Bitmap::fillRect(const Rect& r, uint32_t v) {
@@ -142,7 +181,7 @@ void Bitmap::fillRect(const Rect& r, uint32_t v) {
   for (int y = y0; y < y1; ++y)
     std::fill(pixels_.begin() + static_cast<size_t>(y) * width_ + x0,
               pixels_.begin() + static_cast<size_t>(y) * width_ + std::max(x0, x1), v);
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 void Bitmap::copyPixels(const Bitmap& src, const Rect& srcRect, Point dest) {
@@ -161,7 +200,7 @@ void Bitmap::copyPixels(const Bitmap& src, const Rect& srcRect, Point dest) {
           src.pixels_[static_cast<size_t>(ys) * src.width_ + xs];
     }
   }
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 void Bitmap::applyColorTransform(const ColorTransform& t) {
@@ -175,7 +214,7 @@ void Bitmap::applyColorTransform(const ColorTransform& t) {
                    uint32_t(clampByte(b * t.blueMultiplier + t.blueOffset));
     p = premultiply(out);
   }
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
@@ -189,7 +228,7 @@ void Bitmap::paint(const std::function<void(cairo_t*)>& draw) {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
-  ++version_;
+  if (!painting_) ++version_;
 }
 
 std::shared_ptr<Bitmap> Bitmap::createStretched(const Bitmap& plate, int width, int height,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ class Bitmap {
   int width() const { return width_; }
   int height() const { return height_; }
   uint64_t id() const { return id_; }
-  uint64_t version() const { return version_; }
+  uint64_t version() const { return version_; }  // a painting does not change it
 
   uint32_t* data();  // for writing: the pixels become the bitmap's own
   const uint32_t* data() const;
@@ -72,8 +73,12 @@ class Bitmap {
 
   // Whether the CPU pixels are held now, and whether they can be let go
   // (painted again when read).
-  bool holdsPixels() const { return !pixels_.empty(); }
-  bool canReleasePixels() const { return painter_ && !pixels_.empty(); }
+  bool holdsPixels() const;
+  bool canReleasePixels() const;
+  // Starts painting on a thread of its own (a large picture the next frame
+  // shows, painted while the program does other work); whatever reads or
+  // writes the bitmap next waits for it. Nothing when it holds its pixels.
+  void paintAhead();
   // Lets the pixels go when they can be painted again; else does nothing.
   // Const: what the bitmap shows does not change.
   void releasePixels() const;
@@ -105,7 +110,9 @@ class Bitmap {
 
  private:
   void ensurePixels() const;
-  void own();  // before a write: pixels made, painter forgotten
+  void paintNow(bool fromHolder) const;
+  void settle() const;  // a painting ahead finished
+  void own();           // before a write: pixels made, painter forgotten
 
   int width_, height_;
   uint64_t id_;
@@ -113,6 +120,7 @@ class Bitmap {
   mutable std::vector<uint32_t> pixels_;
   std::shared_ptr<const Painter> painter_;
   mutable bool painting_ = false;
+  mutable std::future<void> ahead_;
 };
 
 using BitmapPtr = std::shared_ptr<Bitmap>;

@@ -268,3 +268,23 @@ TEST_F(MvkArtTest, SharedPictureKeepsItsScoreBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MvkArtTest, ArtReadAheadIsTheArtReadWhenFirstUsedAndMissingArtStillSaysSo) {
+  MvkArt::readAhead({"TileGray", "Star", "NoSuchSymbol", "../levels"});
+  auto star = MvkArt::findSymbol("Star");
+  ASSERT_TRUE(star);
+  EXPECT_EQ(star, MvkArt::findSymbol("Star"));  // read once
+  EXPECT_EQ(MvkArt::findSymbol("TileGray")->frameCount(),
+            SvgSymbol::fromFile(DataDir::path("art/TileGray.svg"))->frameCount());
+  EXPECT_THROW(MvkArt::findSymbol("NoSuchSymbol"), std::invalid_argument);
+  EXPECT_THROW(MvkArt::findSymbol("../levels"), std::invalid_argument);
+  // Forgotten by a reset while still reading: nothing of it stays.
+  MvkArt::readAhead({"Numbers"});
+  MvkArt::resetForTests();
+  MvkArt::defineSymbol("Numbers", SvgSymbol::fromData(kPlainSvg));
+  EXPECT_FALSE(MvkArt::findSymbol("Numbers")->hasTimeline());
+}
+
+}  // namespace

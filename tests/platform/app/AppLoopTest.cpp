@@ -55,8 +55,10 @@ TEST(AppLoop, TicksKeepRealTimeAtEveryRefreshRate) {
   for (double hz : {30.0, 60.0, 75.0, 144.0, 240.0}) {
     SCOPED_TRACE(hz);
     Loop loop(hz);
-    // Something moves at every tick, so every turn with a tick draws.
-    loop.stage().on(EventType::EnterFrame, [&](Event&) { loop.box->x += 1; });
+    // Something moves on screen at every tick, so every turn with a tick
+    // draws (off screen it would change no pixel, and draw nothing).
+    loop.stage().on(EventType::EnterFrame,
+                    [&](Event&) { loop.box->x = std::fmod(loop.box->x + 1, 400); });
     loop.runUntil(10);
     EXPECT_NEAR(loop.ticks, 600, 2);
     EXPECT_NEAR(FrameClock::main().now(), loop.ticks / 60.0, 1e-9) << "whole ticks of 1/60 s";

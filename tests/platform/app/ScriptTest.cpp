@@ -380,11 +380,13 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   Options o;
   std::string error;
   ASSERT_TRUE(
-      Options::parse({"--size", "540x960", "--lang=fr-FR", "--seed", "7", "--headless", "--frames",
-                      "10", "--screenshot", "a.png", "--dump-tree", "t.json", "--save-dir",
-                      "/tmp/s", "--data-dir", "d", "--script", "s.txt", "--skins"},
+      Options::parse({"--size",      "540x960",  "--lang=fr-FR", "--seed",       "7",
+                      "--headless",  "--frames", "10",           "--screenshot", "a.png",
+                      "--dump-tree", "t.json",   "--save-dir",   "/tmp/s",       "--data-dir",
+                      "d",           "--script", "s.txt",        "--skins",      "--verbose"},
                      o, error))
       << error;
+  EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
   EXPECT_TRUE(o.sizeGiven);
@@ -418,7 +420,8 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
                       "bad value '" + std::string(80, 's') + "...' for --script"},
                  Case{{std::string("--f\x01") + std::string(100, 'y')},
                       "unknown option '--f\\x01" + std::string(73, 'y') + "...' (try --help)"},
-                 Case{{"--skins=1"}, "--skins takes no value"}}) {
+                 Case{{"--skins=1"}, "--skins takes no value"},
+                 Case{{"--verbose=yes"}, "--verbose takes no value"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);

@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/Bitmap.h"
@@ -103,6 +105,43 @@ TEST(BitmapPainted, HeldBytesCountOnlyPixelsHeld) {
     b->pixel(0, 0);
   }
   EXPECT_EQ(Bitmap::pixelBytesHeld(), before);  // freed bitmaps give theirs back
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapPainted, PaintsAheadOnAThreadOfItsOwnAndTheFirstReaderWaits) {
+  std::thread::id painter;
+  auto b = Bitmap::createPainted(64, 48, [&painter](Bitmap& bmp) {
+    painter = std::this_thread::get_id();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a large picture
+    bmp.paint([](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0, 0.5, 1, 1);
+      cairo_paint(cr);
+    });
+  });
+  uint64_t version = b->version();
+  b->paintAhead();
+  EXPECT_EQ(b->version(), version);  // read at once, and painting changes nothing
+  EXPECT_TRUE(b->holdsPixels());     // waits for the painting
+  EXPECT_NE(painter, std::this_thread::get_id());
+  EXPECT_EQ(b->straightPixel(10, 10), 0xFF0080FFu);
+  EXPECT_EQ(b->version(), version);
+  // Held, or painted already: nothing to paint ahead.
+  painter = {};
+  b->paintAhead();
+  EXPECT_EQ(painter, std::thread::id{});
+  // Freed while painting ahead: the painting ends first.
+  int painted = 0;
+  auto gone = Bitmap::createPainted(8, 8, [&painted](Bitmap& bmp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bmp.fill(0xFF000000u);
+    ++painted;
+  });
+  gone->paintAhead();
+  gone.reset();
+  EXPECT_EQ(painted, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/render/Renderer.h"
 #include "support/Headless.h"
@@ -445,6 +446,273 @@ TEST(Renderer, TexturesOfPicturesNoLongerShownGoPastTheBudget) {
     s.draw();
   }
   EXPECT_EQ(s.r->textureBytes(), 3200u);
+}
+
+}  // namespace
+
+namespace {
+
+// The largest difference of any channel between two outputs of one size.
+int largestDifference(const Bitmap& a, const Bitmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift : {24, 16, 8, 0})
+        worst = std::max(worst, std::abs(int(a.straightPixel(x, y) >> shift & 0xFF) -
+                                         int(b.straightPixel(x, y) >> shift & 0xFF)));
+  return worst;
+}
+
+// A gradient with soft, half-transparent edges.
+BitmapPtr softGradient(int w, int h) {
+  auto b = Bitmap::create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? 0x60 : 0xFF;
+      b->setPixel(x, y,
+                  Bitmap::premultiply(a << 24 | uint32_t(x * 255 / w) << 16 |
+                                      uint32_t(y * 255 / h) << 8 | 0x50));
+    }
+  return b;
+}
+
+TEST(RendererDamage, OnlyTheRectanglesThatChangedAreDrawnAgain) {
+  Scene s;
+  s.root->addChild(BitmapNode::create(softGradient(100, 100)));
+  auto sprite = BitmapNode::create(solid(10, 10, 0xFFFF0000));
+  sprite->x = 10, sprite->y = 10;
+  s.root->addChild(sprite);
+  s.draw();
+  ASSERT_EQ(s.r->damage().size(), 1u);
+  EXPECT_EQ(s.r->damage()[0].w * s.r->damage()[0].h, 100 * 100);  // the first frame whole
+  sprite->x = 60, sprite->y = 55;
+  std::vector<Renderer::DrawCall> calls;
+  s.r->recordCalls(&calls);
+  auto out = s.draw();
+  s.r->recordCalls(nullptr);
+  // Where it was and where it is, a pixel of margin round each.
+  long long area = 0;
+  for (const SDL_Rect& r : s.r->damage()) area += r.w * r.h;
+  EXPECT_EQ(s.r->damage().size(), 2u);
+  EXPECT_LE(area, 2 * 12 * 12);
+  ASSERT_FALSE(calls.empty());
+  for (const auto& c : calls) {
+    ASSERT_TRUE(c.clipped);
+    bool within = false;
+    for (const SDL_Rect& r : s.r->damage())
+      within |= c.clip.x >= r.x && c.clip.y >= r.y && c.clip.x + c.clip.w <= r.x + r.w &&
+                c.clip.y + c.clip.h <= r.y + r.h;
+    EXPECT_TRUE(within) << c.clip.x << "," << c.clip.y;
+  }
+  // The picture is the one drawn afresh: the sprite gone from its old place.
+  Scene fresh;
+  fresh.root = s.root;
+  auto whole = fresh.draw();
+  EXPECT_EQ(largestDifference(*out, *whole), 0);
+  EXPECT_FALSE(near(out->straightPixel(15, 15), 0xFFFF0000));
+  EXPECT_TRUE(near(out->straightPixel(65, 60), 0xFFFF0000));
+}
+
+TEST(RendererDamage, NothingIsClearedUnderAnOpaqueBackdrop) {
+  for (bool holed : {false, true}) {
+    Scene s;
+    auto backdrop = solid(100, 100, 0xFF336699);
+    if (holed) backdrop->setPixel(50, 50, 0);
+    s.root->addChild(BitmapNode::create(backdrop));
+    std::vector<Renderer::DrawCall> calls;
+    s.r->recordCalls(&calls);
+    s.draw(0x102030);
+    ASSERT_FALSE(calls.empty());
+    bool cleared = calls[0].kind == Renderer::DrawCall::Fill && calls[0].color.r == 0x10 &&
+                   calls[0].color.b == 0x30;
+    EXPECT_EQ(cleared, holed);
+    // Opaque, the backdrop itself is copied, not blended.
+    EXPECT_EQ(calls.back().blend, holed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  }
+}
+
+TEST(Renderer, APictureOfOneColourIsAFilledRectangle) {
+  Scene s;
+  s.root->addChild(BitmapNode::create(solid(100, 100, 0xFF000000)));
+  auto veil = BitmapNode::create(solid(1, 1, 0x80FFFFFF), false);  // as a popup's veil is
+  veil->scaleX = 80, veil->scaleY = 60;
+  veil->x = 10, veil->y = 20;
+  veil->alpha = 0.5;
+  s.root->addChild(veil);
+  std::vector<Renderer::DrawCall> calls;
+  s.r->recordCalls(&calls);
+  auto out = s.draw();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].kind, Renderer::DrawCall::Fill);
+  EXPECT_EQ(calls[1].blend, SDL_BLENDMODE_BLEND);
+  EXPECT_TRUE(SDL_RectEquals(&calls[1].dst, std::array<SDL_Rect, 1>{{{10, 20, 80, 60}}}.data()));
+  EXPECT_TRUE(near(out->straightPixel(50, 50), 0xFF404040, 2));  // a quarter of white
+  EXPECT_TRUE(near(out->straightPixel(5, 50), 0xFF000000, 0));
+}
+
+// The same pictures drawn through SDL itself, as a quad each, scaled as
+// they draw; offsets a second, additive pass of the picture's silhouette.
+struct RawSdl {
+  std::unique_ptr<Renderer> owner = Renderer::createSoftware(100, 100);
+  SDL_Renderer* r = owner->sdl();
+  std::vector<SDL_Texture*> made;
+  ~RawSdl() {
+    for (auto* t : made) SDL_DestroyTexture(t);
+  }
+  SDL_Texture* upload(const Bitmap& bmp, bool silhouette) {
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       bmp.width(), bmp.height());
+    std::vector<uint32_t> px(size_t(bmp.width()) * bmp.height());
+    for (size_t k = 0; k < px.size(); ++k) {
+      uint32_t p = Bitmap::unpremultiply(bmp.data()[k]);
+      px[k] = silhouette ? (p & 0xFF000000u) | 0xFFFFFF : p;
+    }
+    SDL_UpdateTexture(t, nullptr, px.data(), bmp.width() * 4);
+    made.push_back(t);
+    return t;
+  }
+  void quad(SDL_Texture* t, SDL_FRect d, SDL_Color mod, SDL_BlendMode blend, int flip) {
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(r, t, nullptr, &d);
+    else
+      SDL_RenderCopyExF(r, t, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+};
+
+TEST(Renderer, PicturesMadeAtTheirShownSizeLookAsSdlDrawingThemScaled) {
+  auto pic = softGradient(30, 24);
+  struct Case {
+    const char* what;
+    double scaleX, scaleY, alpha;
+    ColorTransform ct;
+  };
+  ColorTransform green;
+  green.redMultiplier = green.blueMultiplier = 0.5;
+  ColorTransform wash;  // a third of the way to white
+  wash.redMultiplier = wash.greenMultiplier = wash.blueMultiplier = 2.0 / 3;
+  wash.redOffset = wash.greenOffset = wash.blueOffset = 85;
+  for (const Case& c :
+       {Case{"scaled", 2.3, 1.7, 1, {}}, Case{"faded", 1, 1, 0.6, {}},
+        Case{"scaled and faded", 1.45, 1.45, 0.35, {}}, Case{"tinted", 2, 2, 1, green},
+        Case{"flipped", -2.5, 1.5, 0.8, {}}, Case{"washed", 1.8, 1.8, 0.9, wash},
+        Case{"silhouette", 2, 2, 1, ColorTransform::fromColor(0x20C040)}}) {
+    Scene s;
+    s.root->addChild(BitmapNode::create(solid(100, 100, 0xFF204060)));
+    auto node = BitmapNode::create(pic);
+    node->x = c.scaleX < 0 ? 90 : 10, node->y = 12;
+    node->scaleX = c.scaleX, node->scaleY = c.scaleY, node->alpha = c.alpha;
+    node->colorTransform = c.ct;
+    s.root->addChild(node);
+    auto ours = s.draw();
+
+    RawSdl raw;
+    SDL_SetRenderDrawColor(raw.r, 0x20, 0x40, 0x60, 0xFF);
+    SDL_RenderClear(raw.r);
+    float w = float(30 * std::abs(c.scaleX)), h = float(24 * c.scaleY);
+    SDL_FRect d{float(c.scaleX < 0 ? 90 - w : 10), 12, w, h};
+    int flip = c.scaleX < 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    auto byte = [](double v) { return Uint8(std::clamp(std::lround(v * 255), 0L, 255L)); };
+    SDL_Color mod{byte(c.ct.redMultiplier), byte(c.ct.greenMultiplier), byte(c.ct.blueMultiplier),
+                  byte(c.alpha)};
+    raw.quad(raw.upload(*pic, false), d, mod, SDL_BLENDMODE_BLEND, flip);
+    if (c.ct.redOffset > 0)
+      raw.quad(raw.upload(*pic, true), d,
+               {byte(c.ct.redOffset / 255), byte(c.ct.greenOffset / 255),
+                byte(c.ct.blueOffset / 255), byte(c.alpha)},
+               SDL_BLENDMODE_ADD, flip);
+    EXPECT_LE(largestDifference(*ours, *raw.owner->readOutput()), 2) << c.what;
+  }
+}
+
+TEST(Renderer, APictureShownAlikeIsScaledOnceAndPassingSizesDoNotPileUp) {
+  Scene s;
+  auto node = BitmapNode::create(softGradient(30, 30));
+  node->scaleX = node->scaleY = 1.5;
+  s.root->addChild(node);
+  std::vector<Renderer::DrawCall> first, second;
+  s.r->recordCalls(&first);
+  s.draw();
+  size_t bytes = s.r->textureBytes();
+  s.r->recordCalls(&second);
+  s.r->invalidate();
+  s.draw();
+  s.r->recordCalls(nullptr);
+  auto copyOf = [](const std::vector<Renderer::DrawCall>& calls) {
+    for (const auto& c : calls)
+      if (c.kind == Renderer::DrawCall::Copy) return c.picture;
+    return uint64_t(0);
+  };
+  ASSERT_NE(copyOf(first), 0u);
+  EXPECT_EQ(copyOf(first), copyOf(second));  // the same copy, made once
+  EXPECT_EQ(s.r->textureBytes(), bytes);
+  // Shrinking frame after frame: each size is drawn once and let go.
+  for (int k = 0; k < 200; ++k) {
+    node->scaleX = node->scaleY = 3 - k * 0.01;
+    s.draw();
+  }
+  EXPECT_LT(s.r->textureBytes(), bytes + 3 * 4 * 90 * 90);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, ATurnedPictureIsTheSameHoweverItIsClippedAndLooksAsSdlDrawsIt) {
+  auto pic = softGradient(40, 30);
+  auto drawn = [&pic](std::optional<Rect> clip, double alpha) {
+    Scene s;
+    s.root->addChild(BitmapNode::create(solid(100, 100, 0xFF204060)));
+    auto holder = Node::create();
+    holder->clipRect = clip;
+    auto node = BitmapNode::create(pic);
+    node->x = 45, node->y = 8, node->rotation = 33, node->scaleX = 1.3, node->alpha = alpha;
+    holder->addChild(node);
+    s.root->addChild(holder);
+    return s.draw();
+  };
+  for (double alpha : {1.0, 0.55}) {
+    auto whole = drawn(std::nullopt, alpha);
+    for (Rect clip : {Rect{30, 20, 25, 30}, Rect{0, 0, 50, 100}, Rect{61, 33, 7, 5}}) {
+      auto part = drawn(clip, alpha);
+      for (int y = int(clip.y); y < int(clip.bottom()); ++y)
+        for (int x = int(clip.x); x < int(clip.right()); ++x)
+          ASSERT_EQ(part->pixel(x, y), whole->pixel(x, y)) << x << "," << y << " alpha " << alpha;
+    }
+    // Against SDL's own triangles, which place texels to half a pixel: the
+    // same picture to within a pixel's shift.
+    RawSdl raw;
+    SDL_SetRenderDrawColor(raw.r, 0x20, 0x40, 0x60, 0xFF);
+    SDL_RenderClear(raw.r);
+    SDL_Texture* t = raw.upload(*pic, false);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    Matrix m = Matrix::compose(45, 8, 1.3, 1, 33);
+    SDL_Vertex v[4];
+    const double cx[4] = {0, 40, 40, 0}, cy[4] = {0, 0, 30, 30};
+    for (int k = 0; k < 4; ++k) {
+      Point p = m.apply({cx[k], cy[k]});
+      v[k].position = {float(p.x), float(p.y)};
+      v[k].color = {255, 255, 255, Uint8(std::lround(alpha * 255))};
+      v[k].tex_coord = {float(cx[k] / 40), float(cy[k] / 30)};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(raw.r, t, v, 4, indices, 6);
+    auto theirs = raw.owner->readOutput();
+    int off = 0, total = 0;
+    for (int y = 1; y < 99; ++y)
+      for (int x = 1; x < 99; ++x) {
+        ++total;
+        bool matched = false;
+        for (int dy = -1; dy <= 1 && !matched; ++dy)
+          for (int dx = -1; dx <= 1 && !matched; ++dx)
+            matched = near(whole->straightPixel(x, y), theirs->straightPixel(x + dx, y + dy), 2);
+        off += !matched;
+      }
+    EXPECT_LT(off, total / 50) << "alpha " << alpha;  // the edges, where it cuts a pixel
+  }
 }
 
 }  // namespace

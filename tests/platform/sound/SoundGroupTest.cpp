@@ -90,6 +90,62 @@ TEST_F(SoundTest, PauseAllResumesWhereEachStoodAndLeavesEndedSoundsEnded) {
   EXPECT_GT(group.positionMs("music"), at);  // going on from where it stood
 }
 
+TEST_F(SoundTest, AClipOnDemandIsDecodedWhenFirstPlayed) {
+  ASSERT_TRUE(group.registerClipOnDemand("late", clip("SndJingleWin4")));
+  EXPECT_TRUE(group.hasCue("late"));
+  EXPECT_FALSE(group.decoded("late"));
+  EXPECT_FALSE(group.registerClipOnDemand("late", clip("SndRefused")));  // one clip a cue
+  group.play("late");
+  EXPECT_TRUE(group.decoded("late"));
+  EXPECT_TRUE(group.isPlaying("late"));
+  EXPECT_GT(group.durationMs("late"), 500);
+  // A file that can not be a clip is refused at once; one that does not
+  // decode leaves its cue silent when played.
+  SaveTestDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.ogg").c_str(), 0600), 0);
+  SaveTestDir::write(dir.file("huge.ogg"), std::string(SoundGroup::MAX_CLIP_BYTES + 1, 0));
+  for (std::string leaf : {"pipe.ogg", "huge.ogg", "", "none.ogg"})
+    EXPECT_FALSE(group.registerClipOnDemand("bad " + leaf, dir.file(leaf))) << leaf;
+  SaveTestDir::write(dir.file("noise.ogg"), "not a clip");
+  ASSERT_TRUE(group.registerClipOnDemand("noise", dir.file("noise.ogg")));
+  group.play("noise");
+  EXPECT_FALSE(group.isPlaying("noise"));
+  EXPECT_FALSE(group.decoded("noise"));
+}
+
+TEST_F(SoundTest, TheMusicStreamedPlaysPausesAndMutesAsADecodedClipDoes) {
+  ASSERT_TRUE(group.registerStream("stream", clip("SndBGM2")));
+  EXPECT_FALSE(group.decoded("stream"));
+  EXPECT_GE(group.durationMs("stream"), 30000);
+  group.play("stream", 0.3, 0, -1);
+  EXPECT_TRUE(group.isPlaying("stream"));
+  EXPECT_FALSE(group.decoded("stream"));  // read from its file as it plays
+  EXPECT_EQ(group.channelVolume("stream"), 38);
+  pause(300);
+  double before = group.positionMs("stream");
+  EXPECT_GT(before, 50);
+  group.pauseAll();
+  EXPECT_TRUE(group.isPaused("stream"));
+  double at = group.positionMs("stream");
+  pause(200);
+  EXPECT_NEAR(group.positionMs("stream"), at, 1);
+  group.resumeAll();
+  EXPECT_FALSE(group.isPaused("stream"));
+  pause(200);
+  EXPECT_GT(group.positionMs("stream"), at);
+  group.setMute(true);
+  EXPECT_EQ(group.channelVolume("stream"), 0);
+  group.setMute(false);
+  EXPECT_EQ(group.channelVolume("stream"), 38);
+  group.play("stream", 1, 10000, 0);  // again, from ten seconds in
+  EXPECT_GE(group.positionMs("stream"), 10000);
+  EXPECT_LT(group.positionMs("stream"), 10500);
+  SaveTestDir dir;
+  SaveTestDir::write(dir.file("noise.ogg"), "not a clip");
+  EXPECT_FALSE(group.registerStream("noise", dir.file("noise.ogg")));
+  EXPECT_FALSE(group.registerStream("nothing", dir.file("none.ogg")));
+}
+
 TEST(SoundGroupWithoutDevice, EveryCallIsHarmless) {
   // A group whose clips could not be read behaves like a machine without sound.
   SoundGroup g("quiet");
@@ -137,6 +193,26 @@ TEST(SoundClips, EveryCueHasAClipThatSoundsRight) {
     }
   }
   EXPECT_EQ(Assets::mergeCue(3), "sndMergeOK_3");
+}
+
+TEST(SoundClips, StartingDecodesNoClipAndAPlayedCueOnlyItsOwn) {
+  if (!SoundGroup::deviceOpen()) {
+    SoundGroup probe("probe");
+    if (!SoundGroup::deviceOpen()) GTEST_SKIP() << "no audio device";
+  }
+  SoundGroup sfx("SFX, afresh");
+  Assets::registerCues(sfx);
+  auto decodedCount = [&sfx] {
+    int n = 0;
+    for (const auto& c : Assets::CUES) n += sfx.decoded(c.cue);
+    return n;
+  };
+  EXPECT_EQ(decodedCount(), 0);
+  sfx.play(Assets::MUSIC_CUE, 0.3, 0, -1);
+  EXPECT_TRUE(sfx.isPlaying(Assets::MUSIC_CUE));
+  sfx.play("sndButtonPressed");
+  EXPECT_TRUE(sfx.decoded("sndButtonPressed"));
+  EXPECT_EQ(decodedCount(), 1);  // the music streams
 }
 
 }  // namespace
