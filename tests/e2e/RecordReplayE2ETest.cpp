@@ -253,11 +253,12 @@ TEST(RecordReplayE2E, AWindowedSessionReplaysHeadlessToTheSameGame) {
     EXPECT_NE(recording.find(seen), std::string::npos) << seen << " in\n" << recording;
   EXPECT_NE(recording.find("\nclock "), std::string::npos) << "the gift read the calendar";
 
-  ASSERT_EQ(Program::runShell("--headless --lang en-US --save-dir " + (dir / "replay-save").string() +
-                             " --script " + (dir / "session.txt").string() + " --dump-tree " +
-                             (dir / "replay-tree.json").string(),
-                         dir / "replay.log"),
-            0)
+  ASSERT_EQ(
+      Program::runShell("--headless --lang en-US --save-dir " + (dir / "replay-save").string() +
+                            " --script " + (dir / "session.txt").string() + " --dump-tree " +
+                            (dir / "replay-tree.json").string(),
+                        dir / "replay.log"),
+      0)
       << Program::readAll(dir / "replay.log");
   EXPECT_TRUE(Program::sameJson(sessionTree, Program::readJson(dir / "replay-tree.json")));
   // The same profile: board, score, coins, level, skins, the gift's moment.
@@ -284,8 +285,8 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
   };
   std::string args = "--headless --seed 9 --lang en-US --script " + (dir / "session.txt").string();
   ASSERT_EQ(Program::runShell(args + " --save-dir " + fresh("whole-save") + " --record " +
-                             (dir / "whole.txt").string(),
-                         dir / "whole.log"),
+                                  (dir / "whole.txt").string(),
+                              dir / "whole.log"),
             0)
       << Program::readAll(dir / "whole.log");
   std::string whole = Program::readAll(dir / "whole.txt");
@@ -320,9 +321,9 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
 
   auto replay = [&](const std::string& name) {
     int status = Program::runShell("--headless --lang en-US --save-dir " + fresh(name + "-save") +
-                                  " --script " + (dir / (name + ".txt")).string() +
-                                  " --dump-tree " + (dir / (name + "-tree.json")).string(),
-                              dir / (name + ".log"));
+                                       " --script " + (dir / (name + ".txt")).string() +
+                                       " --dump-tree " + (dir / (name + "-tree.json")).string(),
+                                   dir / (name + ".log"));
     return status == 0 ? testing::AssertionSuccess()
                        : testing::AssertionFailure() << Program::readAll(dir / (name + ".log"));
   };

@@ -26,9 +26,9 @@ testing::AssertionResult session(const fs::path& dir, const std::string& display
   // A small device: the trees are the same at any size, and it draws fast.
   int status =
       Program::runShell((display.empty() ? "--headless" : display) +
-                       " --seed 5 --size 240x400 --lang en-US --save-dir " +
-                       (dir / "save").string() + " --script " + (dir / "script.txt").string(),
-                   dir / "run.log");
+                            " --seed 5 --size 240x400 --lang en-US --save-dir " +
+                            (dir / "save").string() + " --script " + (dir / "script.txt").string(),
+                        dir / "run.log");
   if (status == 0) return testing::AssertionSuccess();
   return testing::AssertionFailure() << display << ": " << Program::readAll(dir / "run.log");
 }
