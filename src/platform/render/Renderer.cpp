@@ -456,8 +456,10 @@ SDL_Texture* Renderer::takeTexture(int w, int h, int& tw, int& th) {
 void Renderer::giveBack(SDL_Texture* tex, int tw, int th) {
   spare_.push_back({tex, tw, th});
   spareBytes_ += size_t(tw) * th * 4;
-  // Spares are kept up to half the output's size, the oldest going first.
-  size_t cap = size_t(2) * std::max(target_.w, 1) * std::max(target_.h, 1);
+  // Spares are kept up to the output's own size, the oldest going first: a
+  // panel made at a new size every frame (pulsing) then finds the one it
+  // made the frame before, beside the many small ones of the tiles around.
+  size_t cap = size_t(4) * std::max(target_.w, 1) * std::max(target_.h, 1);
   while (spareBytes_ > cap && !spare_.empty()) {
     Spare& old = spare_.front();
     size_t bytes = size_t(old.w) * old.h * 4;
