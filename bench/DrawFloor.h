@@ -8,7 +8,8 @@
 // output; the replay is then one unscaled, integer SDL_RenderCopy per call
 // (a blended picture through our own blendRow, faster than SDL's blitter;
 // a plain copy for an opaque picture, a filled rectangle for a fill; a
-// large turned picture row by row, each row cut to the pixels that show),
+// large turned picture whole or in bands of rows cut to the pixels that
+// show, whichever replays fastest),
 // and a clear that the next call covers with an opaque copy is left out. A
 // frame does all of that work and more (the tree, the comparison with the
 // last frame, the uploads, the scaling, the turning), so no frame can beat
@@ -86,14 +87,14 @@ class Floor {
       } else {
         s.at = cut(boundsOf(c), bounds);
         if (s.at.w > 0 && s.at.h > 0) s.picture = turned(c, s.at);
-        // A large turned picture copied row by row, each cut to what it
-        // covers: no blending of the bare corners around it (as the
-        // renderer, which turns it pixel by pixel, blends none; a small one
-        // costs more in calls than in corners).
+        // A large turned picture copied whole or in bands of rows, each
+        // cut to what it covers (the renderer, which turns it pixel by
+        // pixel, blends none of the bare corners around it), whichever SDL
+        // draws fastest; a small one costs more in calls than in corners.
         if (s.picture) {
           lock(s);
           if (s.at.w * s.at.h >= LARGE_TURNED)
-            for (const Step& band : bands(s)) steps.push_back(band);
+            for (const Step& band : fastestOf(s)) steps.push_back(band);
           else
             steps.push_back(s);
         }
@@ -207,13 +208,13 @@ class Floor {
     int l = int(std::floor(x0)), t = int(std::floor(y0));
     return {l, t, int(std::ceil(x1)) - l, int(std::ceil(y1)) - t};
   }
-  // The bands of BAND rows of a turned picture, each cut to the columns
+  // The bands of band rows of a turned picture, each cut to the columns
   // where some pixel shows.
-  static constexpr int BAND = 1, LARGE_TURNED = 128 * 128;
-  static std::vector<Step> bands(const Step& whole) {
+  static constexpr int LARGE_TURNED = 128 * 128;
+  static std::vector<Step> bands(const Step& whole, int band) {
     std::vector<Step> out;
-    for (int y0 = 0; y0 < whole.at.h; y0 += BAND) {
-      int y1 = std::min(whole.at.h, y0 + BAND), x0 = whole.at.w, x1 = 0;
+    for (int y0 = 0; y0 < whole.at.h; y0 += band) {
+      int y1 = std::min(whole.at.h, y0 + band), x0 = whole.at.w, x1 = 0;
       for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(whole.pixels) +
                                                       size_t(y) * whole.pitch);
@@ -227,6 +228,27 @@ class Floor {
       out.push_back(band);
     }
     return out;
+  }
+
+  // The fastest way to copy a large turned picture: whole (its bare
+  // corners blended, to no effect), or in bands of 1, 4 or 16 rows each
+  // cut to what shows (fewer pixels, more calls). Each is timed here,
+  // untimed, at its best of three.
+  std::vector<Step> fastestOf(const Step& whole) {
+    std::vector<std::vector<Step>> ways{
+        {whole}, bands(whole, 1), bands(whole, 4), bands(whole, 16)};
+    size_t best = 0;
+    double bestTime = 1e9;
+    for (size_t k = 0; k < ways.size(); ++k) {
+      replay(ways[k]);  // what SDL works out on a first copy
+      for (int n = 0; n < 3; ++n) {
+        auto start = std::chrono::steady_clock::now();
+        replay(ways[k]);
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (t < bestTime) bestTime = t, best = k;
+      }
+    }
+    return ways[best];
   }
 
   void lock(Step& s) {

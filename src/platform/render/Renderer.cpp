@@ -8,6 +8,7 @@
 
 #include "platform/render/Blend.h"
 #include "platform/render/RendererChoice.h"
+#include "platform/render/Stretch.h"
 
 namespace {
 
@@ -456,8 +457,10 @@ SDL_Texture* Renderer::takeTexture(int w, int h, int& tw, int& th) {
 void Renderer::giveBack(SDL_Texture* tex, int tw, int th) {
   spare_.push_back({tex, tw, th});
   spareBytes_ += size_t(tw) * th * 4;
-  // Spares are kept up to half the output's size, the oldest going first.
-  size_t cap = size_t(2) * std::max(target_.w, 1) * std::max(target_.h, 1);
+  // Spares are kept up to the output's own size, the oldest going first: a
+  // panel made at a new size every frame (pulsing) then finds the one it
+  // made the frame before, beside the many small ones of the tiles around.
+  size_t cap = size_t(4) * std::max(target_.w, 1) * std::max(target_.h, 1);
   while (spareBytes_ > cap && !spare_.empty()) {
     Spare& old = spare_.front();
     size_t bytes = size_t(old.w) * old.h * 4;
@@ -515,16 +518,21 @@ Renderer::Shown* Renderer::shownOf(const Bitmap& bmp, Variant v, const SDL_Rect&
   } else {
     // Scaled whole, as SDL scales a quad into its scratch surface before
     // blending it: the same pixels, whatever part of it is drawn later.
-    SDL_Surface* from = wrap(srcPx, bw, bh, srcPitch);
-    SDL_Surface* to = wrap(dstPx, w, h, dstPitch);
-    if (from && to) {
-      if (nearest)
-        SDL_SoftStretch(from, &src, to, nullptr);
-      else
-        SDL_SoftStretchLinear(from, &src, to, nullptr);
+    const auto* part = reinterpret_cast<const uint32_t*>(
+        static_cast<const char*>(srcPx) + size_t(src.y) * srcPitch + size_t(src.x) * 4);
+    if (nearest || !stretchLinear(part, src.w, src.h, srcPitch, static_cast<uint32_t*>(dstPx), w, h,
+                                  dstPitch)) {
+      SDL_Surface* from = wrap(srcPx, bw, bh, srcPitch);
+      SDL_Surface* to = wrap(dstPx, w, h, dstPitch);
+      if (from && to) {
+        if (nearest)
+          SDL_SoftStretch(from, &src, to, nullptr);
+        else
+          SDL_SoftStretchLinear(from, &src, to, nullptr);
+      }
+      SDL_FreeSurface(from);
+      SDL_FreeSurface(to);
     }
-    SDL_FreeSurface(from);
-    SDL_FreeSurface(to);
   }
   SDL_UnlockTexture(base);
   bool plain = isWhite(mod) && !add.r && !add.g && !add.b;
@@ -589,7 +597,8 @@ void Renderer::composeInto(Bitmap& target, const Bitmap& picture, const Matrix& 
     for (int y = 0; y < h; ++y)
       std::memcpy(shown.data() + size_t(y) * w, static_cast<char*>(px) + size_t(y) * pitch,
                   size_t(w) * 4);
-  } else {
+  } else if (!stretchLinear(static_cast<const uint32_t*>(px), w, h, pitch, shown.data(), d.w, d.h,
+                            d.w * 4)) {
     SDL_Surface* from = wrap(px, w, h, pitch);
     SDL_Surface* to = wrap(shown.data(), d.w, d.h, d.w * 4);
     if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
@@ -1198,14 +1207,42 @@ bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_C
   int64_t vb = fixed(inv.b), vd = fixed(inv.d), vt = fixed(inv.b * 0.5 + inv.d * 0.5 + inv.ty);
   const int64_t uw = int64_t(w) << 16, vh = int64_t(h) << 16;
   uint32_t ma = mod.a, mr = mod.r, mg = mod.g, mb = mod.b;
+  // A picture blended unmodulated: its opaque pixels are copied, its bare
+  // ones left, and only the rest blended.
+  const bool plain = blend == SDL_BLENDMODE_BLEND && isWhite(mod);
+  // The columns of a row whose centres may map into the picture (a pixel
+  // of margin each side; each is still tested): the bare corners of the
+  // turned quad's bounds are not walked.
+  auto within = [](int64_t at0, int64_t step, int64_t limit, double& lo, double& hi) {
+    if (step == 0) {
+      if (at0 < 0 || at0 >= limit) lo = 1, hi = 0;
+      return;
+    }
+    double a = double(-at0) / double(step), b = double(limit - at0) / double(step);
+    lo = std::max(lo, std::min(a, b) - 1), hi = std::min(hi, std::max(a, b) + 1);
+  };
   for (int y = area.y; y < area.y + area.h; ++y) {
     auto* row =
         reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) + size_t(y) * out->pitch);
-    int64_t u = ua * area.x + uc * y + ut, v = vb * area.x + vd * y + vt;
-    for (int x = area.x; x < area.x + area.w; ++x, u += ua, v += vb) {
+    int64_t u0 = ua * area.x + uc * y + ut, v0 = vb * area.x + vd * y + vt;
+    double lo = 0, hi = area.w - 1;
+    within(u0, ua, uw, lo, hi);
+    within(v0, vb, vh, lo, hi);
+    if (hi < lo) continue;
+    int first = int(std::ceil(lo)), last = int(std::floor(hi));
+    int64_t u = u0 + ua * first, v = v0 + vb * first;
+    for (int x = area.x + first; x <= area.x + last; ++x, u += ua, v += vb) {
       if (u < 0 || v < 0 || u >= uw || v >= vh) continue;
       uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
                                                      size_t(v >> 16) * texPitch)[u >> 16];
+      if (plain) {
+        uint32_t sa = p >> 24;
+        if (sa == 0) continue;
+        if (sa == 255) {
+          row[x] = p;
+          continue;
+        }
+      }
       // Modulated, then blended, as SDL's blitters do (each product / 255).
       uint32_t sa = (p >> 24) * ma / 255;
       if (sa == 0 && blend != SDL_BLENDMODE_MUL) continue;
