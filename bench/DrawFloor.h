@@ -396,10 +396,12 @@ double pairFrame(Renderer& renderer, Floor& floor, Totals& t, Draw draw) {
   double frame = since(start);
   renderer.recordCalls(nullptr);
   std::vector<Step> steps = floor.prepare(calls);
-  // The best of three (of up to twelve when the frame came out faster): a
-  // replay the machine interrupted is not the floor.
+  // The best of three (of up to sixty when the frame came out faster): a
+  // replay the machine interrupted is not the floor. Twelve still let a
+  // frame in a few thousand come out under a floor that a busy moment of
+  // the machine had slowed; sixty let none in 25 000.
   double flo = 1e9, copy = 1e9;
-  for (int k = 0; k < 3 || (flo > frame && k < 12); ++k) {
+  for (int k = 0; k < 3 || (flo > frame && k < 60); ++k) {
     start = Clock::now();
     floor.replay(steps);
     flo = std::min(flo, since(start));
