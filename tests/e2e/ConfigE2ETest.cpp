@@ -12,16 +12,13 @@
 #include <iterator>
 #include <string>
 
+#include "support/Scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& leaf) {
-  fs::path dir = fs::path(ONDRIX_TEST_TMP) / "config-e2e" / leaf;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch(const std::string& leaf) { return scratchFolder("config-e2e", leaf); }
 
 // Runs the program headless; out gets what it wrote to standard error.
 int run(const fs::path& dir, const std::string& args, std::string& err) {

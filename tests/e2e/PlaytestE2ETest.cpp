@@ -26,17 +26,13 @@
 
 #include "game/playtest/PlaytestCharts.h"
 #include "game/playtest/PlaytestGame.h"
+#include "support/Scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::path(ONDRIX_TEST_TMP) / "playtest" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch(const std::string& name) { return scratchFolder("playtest", name); }
 
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

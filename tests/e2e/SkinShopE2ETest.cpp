@@ -10,16 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/Scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::path(ONDRIX_TEST_TMP) / "e2e-shop" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch(const std::string& name) { return scratchFolder("e2e-shop", name); }
 
 std::string e2e(const std::string& file) {
   return (fs::path(ONDRIX_SOURCE_DATA_DIR).parent_path() / "tests" / "e2e" / file).string();

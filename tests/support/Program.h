@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Scratch.h"
+
 // The real program as a separate process, for what only a process shows:
 // two games on one folder, signals, exit statuses, a recorded session
 // replayed. Its output (both streams) goes to a log file of the test's own.
@@ -117,10 +119,7 @@ inline fs::path scratch(const std::string& group) {
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  fs::path dir = fs::path(ONDRIX_TEST_TMP) / group / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratchFolder(group, name);
 }
 
 inline std::string e2e(const std::string& file) {

@@ -1,35 +1,28 @@
 #!/usr/bin/env python3
 """compare_pictures.py A.png B.png — the largest difference between two
-pictures of the same size, in steps of 1/255 on any one channel (alpha
-included), and how many pixels differ by more than 2. Reads the pixels
-through ImageMagick's convert, so it needs no Python imaging library."""
+pictures of the same size, in steps of 1/255 on any one channel, and how
+many pixels differ by more than 2. The difference is counted by
+tools/compare_shots.py's spread (ImageMagick's convert)."""
+import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from compare_shots import spread  # noqa: E402
 
-def pixels(path):
-    size = subprocess.run(['identify', '-format', '%w %h', path], capture_output=True,
-                          text=True, check=True).stdout.split()
-    raw = subprocess.run(['convert', path, '-depth', '8', 'rgba:-'], capture_output=True,
-                         check=True).stdout
-    return (int(size[0]), int(size[1])), raw
+
+def size(path):
+    return subprocess.run(['identify', '-format', '%w %h', path], capture_output=True, text=True,
+                          check=True).stdout.split()
 
 
 def main():
-    (size_a, a), (size_b, b) = pixels(sys.argv[1]), pixels(sys.argv[2])
-    if size_a != size_b:
-        print(f'sizes differ: {size_a} and {size_b}')
+    a, b = sys.argv[1], sys.argv[2]
+    if size(a) != size(b):
+        print(f'sizes differ: {size(a)} and {size(b)}')
         return 1
-    if a == b:
-        print(0, 0)
-        return 0
-    diff = bytes(map(lambda x, y: abs(x - y), a, b))
-    # Pixels past 2/255 on some channel: one bit a pixel, the four channels or-ed.
-    past = bytes(1 if v > 2 else 0 for v in range(256))
-    mask = 0
-    for channel in range(4):
-        mask |= int.from_bytes(diff[channel::4].translate(past), 'little')
-    print(max(diff), bin(mask).count('1'))
+    counts = spread(a, b)
+    print(max(counts), sum(n for level, n in counts.items() if level > 2))
     return 0
 
 

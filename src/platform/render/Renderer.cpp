@@ -1155,10 +1155,17 @@ void Renderer::drawGeometry(SDL_Texture* tex, const Bitmap& bmp, uint64_t pictur
   noteCall(call);
 }
 
-bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d) {
-  if (!software_ || !drawingOutput_) return false;
+SDL_Surface* Renderer::pixelsOfOutput() const {
+  // On the output of a software renderer only, whose pixels are at hand.
+  if (!software_ || !drawingOutput_) return nullptr;
   SDL_Surface* out = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  if (!out || out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(out)) return false;
+  if (!out || out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(out)) return nullptr;
+  return out;
+}
+
+bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d) {
+  SDL_Surface* out = pixelsOfOutput();
+  if (!out) return false;
   Uint32 format = 0;
   if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
       format != SDL_PIXELFORMAT_ARGB8888)
@@ -1185,10 +1192,8 @@ bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL
 
 bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,
                           SDL_BlendMode blend) {
-  // On the output of a software renderer only, whose pixels are at hand.
-  if (!software_ || !drawingOutput_) return false;
-  SDL_Surface* out = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  if (!out || out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(out)) return false;
+  SDL_Surface* out = pixelsOfOutput();
+  if (!out) return false;
   double det = m.a * m.d - m.b * m.c;
   if (!(std::abs(det) > 1e-12)) return true;  // a quad turned edge on shows nothing
   SDL_Rect area = toSdl(m.mapRect({0, 0, double(w), double(h)}));

@@ -219,6 +219,8 @@ class Renderer {
   // own triangles cost several times more); false where it can not be.
   bool drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_Color mod,
                   SDL_BlendMode blend);
+  // The software output's ARGB pixels while drawing into it, else null.
+  SDL_Surface* pixelsOfOutput() const;
   // A picture with its own alpha, unmodulated, blended straight into a
   // software output by blendRow (the same pixels on every processor, and
   // faster than SDL's blitter); false where it can not be.
