@@ -95,6 +95,17 @@ class Desktop {
     return true;
   }
 
+  // The centre of a visible node that a press there would reach (no veil,
+  // no popup coming or going over it): a loaded machine runs the game's
+  // animations later than the plan's real times.
+  bool reachable(const std::string& name, int& x, int& y) {
+    if (!centre(name, x, y)) return false;
+    Node* node = s_.harness->find(name, true);
+    Node* hit = s_.app->stage().hitTest({double(x), double(y)});
+    while (hit && hit != node) hit = hit->parent();
+    return hit != nullptr;
+  }
+
   void mouse(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
@@ -116,7 +127,7 @@ class Desktop {
   std::function<bool()> tap(const std::string& name) {
     return [this, name] {
       int x = 0, y = 0;
-      if (!centre(name, x, y)) return false;
+      if (!reachable(name, x, y)) return waitingFor(name);
       mouse(SDL_MOUSEMOTION, x, y);
       mouse(SDL_MOUSEBUTTONDOWN, x, y);
       soon(0.08, [this, x, y] {
@@ -141,6 +152,12 @@ class Desktop {
     });
   }
 
+  // Said by a step that must be tried again: what it waits for.
+  bool waitingFor(std::string what) {
+    waiting_ = std::move(what);
+    return false;
+  }
+
   // Runs the steps due by now. One that waits too long fails the test
   // and ends the session.
   void play(double now) {
@@ -149,7 +166,7 @@ class Desktop {
       Step step = steps_.front();
       if (!step.run()) {
         if (now < step.due + 6) return;
-        ADD_FAILURE() << "a step never found what it waits for";
+        ADD_FAILURE() << "a step waited 6 s in vain for " << waiting_;
         steps_.clear();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
@@ -174,6 +191,7 @@ class Desktop {
   WindowedSession& s_;
   std::mt19937_64 random_;
   double plan_ = 0, now_ = 0;
+  std::string waiting_;      // what the step last tried waits for
   std::vector<Step> steps_;  // in time order
 };
 
@@ -211,7 +229,8 @@ TEST(RecordReplayE2E, AWindowedSessionReplaysHeadlessToTheSameGame) {
     p.then(0.4, p.tap("btnPlay"));
     p.then(0.9, [&] {
       int x = 0, y = 0, x2 = 0, y2 = 0;
-      if (!p.centre("0_0", x, y) || !p.centre("1_0", x2, y2)) return false;
+      if (!p.centre("0_0", x, y) || !p.centre("1_0", x2, y2))
+        return p.waitingFor("the board's cells 0_0 and 1_0");
       p.mouse(SDL_MOUSEMOTION, x, y);
       p.mouse(SDL_MOUSEBUTTONDOWN, x, y);
       p.drag(x, y, x2, y2, 6);
