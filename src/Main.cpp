@@ -17,6 +17,8 @@
 #include "game/screens/Screens.h"
 #include "game/screens/TitleScreen.h"
 #include "mavik/save/MvkSave.h"
+#include "mavik/ui/MvkFocus.h"
+#include "mavik/ui/MvkPopup.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 
@@ -150,12 +152,22 @@ void Main::onActivate() {
 
 // Every key stops here: the back key never closes the game, and popups never
 // see it. The pause key (a controller's Start) is the back key of a game only.
+// Escape (and a controller's B) closes the popup on top as its close control
+// does; a popup without one (the terms, a won level's) stays, an ad plays on.
+// With none open it is the back key.
 void Main::onKeyDown(Event& e) {
   e.preventDefault();
   e.stopImmediatePropagation();
-  if (e.keyCode != KEY_BACK && e.keyCode != KEY_PAUSE) return;
+  if (e.keyCode == KEY_ESCAPE) {
+    if (Node* top = MvkFocus::topModal()) {
+      if (auto* popup = dynamic_cast<MvkPopup*>(top)) popup->pressCloseControl();
+      return;
+    }
+  } else if (e.keyCode != KEY_BACK && e.keyCode != KEY_PAUSE) {
+    return;
+  }
   auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen);
-  if (title && e.keyCode == KEY_BACK)
+  if (title && e.keyCode != KEY_PAUSE)
     title->handleExit();
   else if (auto game = std::dynamic_pointer_cast<GameScreen>(currentScreen))
     game->handlePausePopup();

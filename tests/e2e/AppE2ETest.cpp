@@ -84,6 +84,20 @@ TEST(AppE2E, TheBackKeyActsOnTheTitleAndTheGameOnly) {
   EXPECT_EQ(run(dir, "--lang en-US --script " + e2e("app_back_keys.txt"), out), 0) << out;
 }
 
+TEST(AppE2E, EscapeClosesThePopupOnTopAndOnlyThenTakesTheBackKeysPath) {
+  const char* played = R"({"hasValidatedConsent":true,"hasSeenTuto":true,"lastUnlockedLevel":3})";
+  for (auto [script, player0] :
+       {std::pair{"app_escape_keys.txt", played}, std::pair{"app_escape_won.txt", played},
+        std::pair{"app_escape_terms.txt", "{}"}}) {
+    SCOPED_TRACE(script);
+    fs::path dir = scratch();
+    save(dir, player0);
+    std::string out;
+    EXPECT_EQ(run(dir, std::string("--lang en-US --ads simulated --script ") + e2e(script), out), 0)
+        << out;
+  }
+}
+
 TEST(AppE2E, ARestartKeepsEverything) {
   fs::path dir = scratch();
   save(dir, R"({"hasValidatedConsent":true,"hasSeenTuto":true})");

@@ -12,6 +12,8 @@ ConsentPopup::ConsentPopup(std::function<void()> okCB, double fontSize)
               Locale::ACCEPT[Locale::lang], true, 24, ArtCatalogue::PopupEndGameGraph) {
   name = "ConsentPopup";
   btnOK->name = "btnAccept";
+  // The terms stay until accepted: Escape does not accept them.
+  setCloseControl(nullptr);
   if (txtContent) txtContent->name = "txtContent";
   txtTerms_ = addLine(Locale::CONSENT_TERMS[Locale::lang], 32, fontSize, "txtTerms");
   addLine(Locale::AND[Locale::lang], 55, fontSize, "txtAnd");

@@ -24,6 +24,7 @@ OkPopup::OkPopup(const std::string& /*title*/, const std::string& content,
   btnOK->addGlowToTextNamed("txtLabel", 0x25AD5F, 0.7, blur, blur, 100);
   addButton(
       btnOK, [this] { confirm(); }, BOTTOM_CENTER, true);
+  setCloseControl(btnOK);
 }
 
 void OkPopup::confirm() {

@@ -17,6 +17,12 @@
   X(int32_t, latestScore, 0)                                      \
   X(int32_t, totalCoins, 0)                                       \
   X(std::optional<MvkList>, currentGrid, std::nullopt)            \
+  X(int32_t, currentLevel, -1)                                    \
+  X(int32_t, currentScore, 0)                                     \
+  X(int32_t, currentMoves, 0)                                     \
+  X(bool, currentRewarded, false)                                 \
+  X(std::optional<std::string>, currentRandom, std::nullopt)      \
+  X(std::optional<MvkList>, setAsideGame, std::nullopt)           \
   X(int32_t, lastUnlockedLevel, 0)                                \
   X(bool, firstPlay, true)                                        \
   X(bool, hasValidatedConsent, false)                             \
@@ -74,6 +80,7 @@ class Player : public MvkSaveProfile {
   static constexpr int MAX_LEVEL = 999'999;
   static constexpr int MAX_GAMES = 999'999'999;
   static constexpr int MAX_SCORE = 999'999'999;
+  static constexpr int MAX_MOVES = 999'999'999;
   // The last moment of the year 9999, in ms since 1970: the latest gift time kept.
   static constexpr double MAX_MOMENT_MS = 253402300799999.0;
 

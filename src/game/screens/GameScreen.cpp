@@ -21,6 +21,7 @@
 #include "game/hud/Score.h"
 #include "game/hud/ShareNotice.h"
 #include "game/hud/SmallMessage.h"
+#include "game/meta/LevelInProgress.h"
 #include "game/meta/VessaAds.h"
 #include "game/screens/Screens.h"
 #include "game/tilemap/GameMap.h"
@@ -81,19 +82,31 @@ GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> mis
     total = player->nbTotalGames;
   }
   ++Registry::cumulatedGames;
+  // A new game: whatever level was kept is over.
+  forgetLevel();
   saveProfile();
   Services::addProgressionEvent(Analytics::Start, "nbGame" + std::to_string(total));
 }
 
-GameScreen::GameScreen(const GameScreen& from, Carried carried)
-    : MvkScreen(),
-      BoardHost(),
-      launchTuto_(from.launchTuto_),
-      iLevel_(from.iLevel_),
-      mission_(from.mission_),
+GameScreen::GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO,
+                       Carried carried)
+    : launchTuto_(launchTuto),
+      iLevel_(iLevel),
+      mission_(std::move(missionVO)),
       hasSeenRewardedAd_(carried.hasSeenRewardedAd),
       carried_(std::move(carried)) {
   name = "gameScreen";
+}
+
+std::shared_ptr<GameScreen> GameScreen::resumed(const LevelInProgress& level, MissionVO missionVO) {
+  Carried c;
+  c.values = level.values;
+  c.score = level.score;
+  c.moves = level.moves;
+  c.hasSeenRewardedAd = level.rewarded;
+  c.random = level.random;
+  return std::shared_ptr<GameScreen>(
+      new GameScreen(false, level.level, std::move(missionVO), std::move(c)));
 }
 
 GameScreen::~GameScreen() { FrameClock::main().cancelOwnedBy(this); }
@@ -108,7 +121,10 @@ void GameScreen::initialize() {
 
   const MissionVO* mission = mission_ ? &*mission_ : nullptr;
   gameMap_ = std::make_shared<GameMap>(launchTuto_, mission);
-  if (carried_) gameMap_->restoreCells(carried_->values, carried_->selectedI, carried_->selectedJ);
+  if (carried_) {
+    gameMap_->restoreCells(carried_->values, carried_->selectedI, carried_->selectedJ);
+    gameMap_->moves = carried_->moves;
+  }
   if (launchTuto_ && !carried_) Tutorial::attach(*gameMap_);
   std::weak_ptr<GameMap> weakMap = gameMap_;
   gameMap_->hooks.showDeadlockMessage = [this] {
@@ -143,6 +159,12 @@ void GameScreen::initialize() {
   // Attached last: the board starts (its first tiles, or the tutorial) with everything in place.
   addChild(gameMap_);
   if (carried_) restoreCarried();
+  // The board as it starts, or as it came back, is kept already (unless
+  // the screen it was rebuilt from had yet to keep it).
+  keptChanges_ = carried_ && carried_->unkept ? -1 : changes();
+  // The draws go on where they stood, whatever building the board drew
+  // (the map's stars grow in): the next tiles are the ones that would have come.
+  if (carried_ && !carried_->random.empty()) Random::main().setState(carried_->random);
 }
 
 std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
@@ -153,6 +175,9 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
   if (auto selected = gameMap_->selectedTile())
     c.selectedI = selected->i, c.selectedJ = selected->j;
   c.score = currentScore();
+  c.moves = gameMap_->moves;
+  c.random = Random::main().state();
+  c.unkept = changes() != keptChanges_;
   c.hasSeenRewardedAd = hasSeenRewardedAd_;
   c.ended = ended_;
   c.tuto = gameMap_->isTuto;
@@ -161,7 +186,7 @@ std::shared_ptr<MvkScreen> GameScreen::rebuilt() {
   c.endPopupShown = endGamePopup_ && endGamePopup_->parent();
   if (c.pauseShown && c.endPopupShown)
     c.pauseAboveEnd = getChildIndex(pausePopup_.get()) > getChildIndex(endGamePopup_.get());
-  return std::shared_ptr<GameScreen>(new GameScreen(*this, std::move(c)));
+  return std::shared_ptr<GameScreen>(new GameScreen(launchTuto_, iLevel_, mission_, std::move(c)));
 }
 
 bool GameScreen::settled() const {
@@ -375,6 +400,35 @@ void GameScreen::enableShuffleButton() {
 void GameScreen::update() {
   MvkScreen::update();
   if (gameMap_) gameMap_->update();
+  keepLevelWhenSettled();
+}
+
+// ---- The level kept between runs -------------------------------------------------------------
+
+int GameScreen::changes() const {
+  return gameMap_ ? gameMap_->moves + gameMap_->shuffles + continues_ : 0;
+}
+
+void GameScreen::keepLevelWhenSettled() {
+  // The guided tutorial is not kept: it is played from its first step.
+  auto player = Registry::player;
+  if (!player || launchTuto_ || ended_ || !gameMap_ || changes() == keptChanges_) return;
+  if (!gameMap_->isIdle() || gameMap_->hasWaitingSteps()) return;
+  keptChanges_ = changes();
+  LevelInProgress level;
+  level.level = iLevel_;
+  level.values.assign(gameMap_->GRID_WIDTH, std::vector<int>(gameMap_->GRID_HEIGHT, 0));
+  for (const auto& t : gameMap_->tiles()) level.values[t->i][t->j] = t->value();
+  level.score = currentScore();
+  level.moves = gameMap_->moves;
+  level.rewarded = hasSeenRewardedAd_;
+  level.random = Random::main().state();
+  level.keep(*player);
+  saveProfile();
+}
+
+void GameScreen::forgetLevel() {
+  if (auto player = Registry::player) LevelInProgress::clear(*player);
 }
 
 // ---- The shuffle joker ------------------------------------------------------------------
@@ -422,6 +476,7 @@ void GameScreen::endGame() {
   gameMap_->setChildrenTouchable(false);
   btnJokerShuffle_->setEnabled(false);
   gameMap_->shineAllTiles();
+  forgetLevel();
   if (auto player = Registry::player) {
     int score = currentScore();
     player->keepScore(score);
@@ -496,6 +551,7 @@ void GameScreen::onContinue() {
   if (!gameMap_ || !ended_) return;
   playButtonSound();
   hasSeenRewardedAd_ = true;
+  ++continues_;
   ended_ = false;
   gameMap_->gameEnded = false;
   gameMap_->mouseEnabled = gameMap_->mouseChildren = true;
@@ -651,6 +707,7 @@ void GameScreen::onResume() {
 
 void GameScreen::onRestart() {
   playButtonSound();
+  forgetLevel();
   saveProfile();
   Screens::openCurrentLevel(false);
 }
@@ -658,6 +715,7 @@ void GameScreen::onRestart() {
 void GameScreen::onNext() {
   playButtonSound();
   moveBackgroundOn();
+  forgetLevel();
   saveProfile();
   Screens::openCurrentLevel(false);
 }
@@ -673,6 +731,7 @@ void GameScreen::moveBackgroundOn() {
 
 void GameScreen::onHome() {
   playButtonSound();
+  forgetLevel();
   saveProfile();
   Screens::openTitle();
 }

@@ -3,12 +3,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "game/meta/MissionVO.h"
 #include "game/tilemap/BoardHost.h"
 #include "mavik/core/MvkScreen.h"
 
 class DisplayCoins;
+struct LevelInProgress;
 class EndGamePopup;
 class GameMap;
 class MvkButton;
@@ -27,6 +29,9 @@ class GameScreen : public MvkScreen, public BoardHost {
   explicit GameScreen(bool launchTuto = false, int iLevel = 0,
                       std::optional<MissionVO> missionVO = std::nullopt);
   ~GameScreen() override;
+  // The level kept in the profile, resumed as it was: its board, score,
+  // moves and the game's random source. Not counted as a new game.
+  static std::shared_ptr<GameScreen> resumed(const LevelInProgress& level, MissionVO missionVO);
 
   static constexpr double END_POPUP_DELAY = 2;  // seconds from the end to the popup
   static constexpr int CONTINUE_CLEARED = 5;    // cells a rewarded continue empties
@@ -91,14 +96,22 @@ class GameScreen : public MvkScreen, public BoardHost {
     std::vector<std::vector<int>> values;  // [column][row]
     int selectedI = -1, selectedJ = -1;
     int score = 0;
+    int moves = 0;
     bool hasSeenRewardedAd = false, ended = false, pauseShown = false, endPopupShown = false;
     bool pauseAboveEnd = true;
     bool tuto = false;  // the guided tutorial still under way, at tutoStep
     int tutoStep = 1;
+    std::string random;   // where the game's random source stood
+    bool unkept = false;  // a change not yet kept in the profile (its board not at rest)
   };
   // A game made again: counted once already, so not counted here.
-  GameScreen(const GameScreen& from, Carried carried);
+  GameScreen(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO, Carried carried);
   void restoreCarried();
+  // The level as it stands, kept in the profile once the board has
+  // settled after a change (a move, a shuffle, a rewarded continue).
+  void keepLevelWhenSettled();
+  void forgetLevel();
+  int changes() const;
 
   void buildShuffleButton();
   void buildPauseButton();
@@ -138,4 +151,6 @@ class GameScreen : public MvkScreen, public BoardHost {
   std::shared_ptr<EndGamePopup> endGamePopup_;
   std::vector<ListenerId> buttonListeners_;
   std::optional<Carried> carried_;
+  int continues_ = 0;     // rewarded continues taken
+  int keptChanges_ = -1;  // changes() when the level was last kept
 };

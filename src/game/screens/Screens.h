@@ -19,6 +19,10 @@ void openGame(bool launchTuto, int iLevel, std::optional<MissionVO> missionVO);
 // player has never begun it. Replay and next never lead into the tutorial.
 void openCurrentLevel(bool allowTutorial = true);
 
+// The level kept in the profile, resumed as it was left; false when none
+// is kept (or it was damaged and has been set aside).
+bool resumeLevel();
+
 void openSkins();
 
 }  // namespace Screens

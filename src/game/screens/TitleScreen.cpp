@@ -138,8 +138,9 @@ void TitleScreen::layoutCoins() {
 
 void TitleScreen::onPlay() {
   buttonSound();
-  // The guided first game while the player has never begun it.
-  Screens::openCurrentLevel(true);
+  // A level left in progress comes back as it was; else the level to play,
+  // or the guided first game while the player has never begun it.
+  if (!Screens::resumeLevel()) Screens::openCurrentLevel(true);
 }
 
 void TitleScreen::onThemes() {

@@ -86,8 +86,13 @@ void BoardRules::startPlay() {
 void BoardRules::restoreCells(const Grid& values, int selectedI, int selectedJ) {
   started_ = true;
   for (Cell* t : cells_) {
-    if (t->i < int(values.size()) && t->j < int(values[t->i].size()))
-      t->setValueWOScale(values[t->i][t->j]);
+    // Every value as it stood, empty cells included: a star of the level's
+    // map that has exploded since stays gone.
+    int v = t->i < int(values.size()) && t->j < int(values[t->i].size()) ? values[t->i][t->j] : 0;
+    if (v > 0 && v <= 10)
+      t->setValueWOScale(v);
+    else
+      t->setValue(0);
     if (t->i == selectedI && t->j == selectedJ && t->value() > 0) {
       selected_ = t;
       t->setSelected(true);
@@ -150,6 +155,7 @@ void BoardRules::clearSelection() {
 
 void BoardRules::makeMove(Cell& source, Cell& destination) {
   canClick = false;
+  moves = std::min(moves + 1, Player::MAX_MOVES);
   ++slidingMoves_;
   showMove(source, destination);
   // Cells by index: a step this small is kept without an allocation.
@@ -365,6 +371,7 @@ void BoardRules::drawArrangement(size_t count) {
 }
 
 void BoardRules::runShuffle() {
+  ++shuffles;
   // No move may start from a cell the shuffle empties.
   clearSelection();
   pressed_ = nullptr;

@@ -46,6 +46,8 @@ class BoardRules {
   bool canClick = true;
   bool isTuto;
   int tutoStep = 1;
+  int moves = 0;     // the moves the player has made on this board
+  int shuffles = 0;  // the shuffles run on it (the joker's and the deadlock's)
   // Set by the host while its game is over: nothing but a rewarded continue
   // changes the board then, so a shuffle that comes due (the deadlock's, one
   // waiting for the board to be idle) does not run.
@@ -87,9 +89,9 @@ class BoardRules {
   // The value a cell holds, or will hold when its shuffled copy lands.
   int heldValue(const Cell& cell) const;
 
-  // Before the board starts: these values ([column][row]; holes and cells
-  // past the grid ignored) and this selection instead of the first tiles
-  // (the board made again for a display of a new size).
+  // Before the board starts: these values ([column][row]; holes ignored,
+  // cells past the given grid empty) and this selection instead of the
+  // first tiles (the board made again at a new size, or resumed).
   void restoreCells(const Grid& values, int selectedI, int selectedJ);
 
   // From now on the rules draw from a random source of their own, seeded

@@ -312,6 +312,13 @@ bool MvkFocus::handleKey(int keyCode, bool shift) {
   return true;
 }
 
+Node* MvkFocus::topModal() {
+  Stage* stage = stageNow();
+  Node* top = nullptr;
+  if (stage) findModal(*stage, top);
+  return top;
+}
+
 NodePtr MvkFocus::focused() { return state().focused.lock(); }
 
 bool MvkFocus::ringShown() {

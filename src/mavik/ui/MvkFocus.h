@@ -41,4 +41,7 @@ class MvkFocus {
   // The focused stop's name, the area's place inside it: "" without a shown ring.
   static std::string focusedName();
   static std::shared_ptr<BitmapNode> ring();
+  // The frontmost open popup that holds a veil, or an advertisement shown
+  // over everything; null when neither is open.
+  static Node* topModal();
 };

@@ -179,12 +179,22 @@ void MvkPopup::addButtonWith(std::shared_ptr<MvkButton> button, std::any callBac
   data["closePopup"] = closePopup;
   data["sound"] = sound;
   data["mouseEvent"] = std::string(mouseEvent);
+  // The close cross, by the convention of its place.
+  if (position == TOP_RIGHT && !closeControl_.lock()) closeControl_ = button;
   MvkButton* b = button.get();
   ListenerId id = button->on(eventNamed(mouseEvent), [this, b](Event&) { onPress(*b); });
   watched_.push_back({button, id});
   button->y = popupBG_->height() / 2 - button->height() - 30 * MvkCore::scale;
   positionButton(*button, position);
   addChild(button);
+}
+
+bool MvkPopup::pressCloseControl() {
+  auto button = closeControl_.lock();
+  Stage* stage = button ? button->stage() : nullptr;
+  if (disposed_ || !stage || !button->visible || !button->enabled()) return false;
+  stage->activate(*button);
+  return true;
 }
 
 void MvkPopup::onPress(MvkButton& button) {

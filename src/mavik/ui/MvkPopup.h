@@ -49,6 +49,14 @@ class MvkPopup : public Node, public IDisposable {
   int titleZoneHeight() const { return titleH_; }
   const std::vector<std::shared_ptr<MvkButton>>& buttons() const { return buttons_; }
   bool disposed() const { return disposed_; }
+  // The button that closes the popup as Escape means it: the close cross
+  // ("topRight"), else the one the popup names (its "No" or "OK"); null
+  // for a popup that only its own choices close.
+  std::shared_ptr<MvkButton> closeControl() const { return closeControl_.lock(); }
+  void setCloseControl(const std::shared_ptr<MvkButton>& button) { closeControl_ = button; }
+  // Presses the close control as a click would; false, and nothing done,
+  // without one that is shown and enabled.
+  bool pressCloseControl();
 
   // size, width, height, x and y in points; a negative width or height takes
   // the kind's default box (pixels). Returns null for an unknown textType.
@@ -102,6 +110,7 @@ class MvkPopup : public Node, public IDisposable {
   };
   std::vector<std::shared_ptr<MvkButton>> buttons_;
   std::vector<Watched> watched_;
+  std::weak_ptr<MvkButton> closeControl_;
   std::weak_ptr<Node> keyStage_;
   ListenerId keyListener_ = 0;
 };

@@ -214,11 +214,17 @@ BitmapPtr App::screenshot() {
   return shot;
 }
 
+namespace {
+// The keys that, when no listener takes them, end the application (as the
+// back key does on Android).
+bool leaves(int code) { return code == KEY_BACK || code == KEY_ESCAPE; }
+}  // namespace
+
 void App::pressBack() { pressKey(KEY_BACK); }
 
 bool App::keyDown(int code, bool shift) {
   bool prevented = stage_->keyDown(code, shift);
-  if (code == KEY_BACK && !prevented) quit();
+  if (leaves(code) && !prevented) quit();
   return prevented;
 }
 
@@ -231,12 +237,12 @@ void App::pressKey(int code, bool shift) {
 void App::padKey(int code, bool down) {
   if (!down) {
     stage_->keyUp(code);
-  } else if (!stage_->keyDown(code) && code == KEY_BACK) {
+  } else if (!stage_->keyDown(code) && leaves(code)) {
     quit();
   }
 }
 
-static_assert(KEY_PAUSE == SDLK_PAUSE);
+static_assert(KEY_PAUSE == SDLK_PAUSE && KEY_ESCAPE == SDLK_ESCAPE);
 static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
@@ -326,8 +332,9 @@ void App::handleEvent(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN && !e.key.repeat) toggleFullscreen();
         break;
       }
-      bool back = sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK;
-      int code = back ? KEY_BACK : static_cast<int>(e.key.keysym.sym);
+      int code = sc == SDL_SCANCODE_AC_BACK  ? KEY_BACK
+                 : sc == SDL_SCANCODE_ESCAPE ? KEY_ESCAPE
+                                             : static_cast<int>(e.key.keysym.sym);
       if (code == SDLK_KP_ENTER) code = KEY_ENTER;
       bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       if (e.type == SDL_KEYUP)

@@ -37,7 +37,7 @@ constexpr Binding BINDINGS[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamePads::Button::Left, KEY_LEFT, "left"},
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamePads::Button::Right, KEY_RIGHT, "right"},
     {SDL_CONTROLLER_BUTTON_A, GamePads::Button::A, KEY_ENTER, "a"},
-    {SDL_CONTROLLER_BUTTON_B, GamePads::Button::B, KEY_BACK, "b"},
+    {SDL_CONTROLLER_BUTTON_B, GamePads::Button::B, KEY_ESCAPE, "b"},
     {SDL_CONTROLLER_BUTTON_START, GamePads::Button::Start, KEY_PAUSE, "start"},
 };
 

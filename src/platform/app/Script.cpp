@@ -1,6 +1,7 @@
 #include "platform/app/Script.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -81,8 +82,9 @@ bool toMoment(const std::string& s, int64_t& ms) {
 
 const std::map<std::string, int>& keyNames() {
   static const std::map<std::string, int> keys = {
-      {"back", KEY_BACK}, {"left", KEY_LEFT},   {"right", KEY_RIGHT}, {"up", KEY_UP},
-      {"down", KEY_DOWN}, {"enter", KEY_ENTER}, {"space", KEY_SPACE}, {"tab", KEY_TAB}};
+      {"back", KEY_BACK},   {"escape", KEY_ESCAPE}, {"left", KEY_LEFT},
+      {"right", KEY_RIGHT}, {"up", KEY_UP},         {"down", KEY_DOWN},
+      {"enter", KEY_ENTER}, {"space", KEY_SPACE},   {"tab", KEY_TAB}};
   return keys;
 }
 
@@ -316,7 +318,8 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       int code = 0;
       bool shift = w.size() == 3 && w[2] == "shift";
       if ((w.size() != 2 && !shift) || !toKey(w[1], code))
-        return fail(cmd + " back|left|right|up|down|enter|space|tab|CODE [shift], " + found());
+        return fail(cmd + " back|escape|left|right|up|down|enter|space|tab|CODE [shift], " +
+                    found());
       if (cmd == "keydown")
         h.app().keyDown(code, shift);
       else
@@ -338,7 +341,7 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       } else if (it != keyNames().end()) {
         h.key(it->second, shift);
       } else {
-        return fail("key back|left|right|up|down|enter|space|tab|shift+tab, " + found());
+        return fail("key back|escape|left|right|up|down|enter|space|tab|shift+tab, " + found());
       }
     } else if (cmd == "pad") {
       // A game controller's button, by the controller's own path.
@@ -366,6 +369,15 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       if (w.size() != 2) return fail(cmd + " FILE, " + found());
       bool written = cmd == "screenshot" ? h.writeScreenshot(w[1]) : h.writeTree(w[1]);
       if (!written) return fail("to write " + excerpt(w[1]) + ", could not");
+    } else if (cmd == "suspend") {
+      // The program stops where it stands, as Ctrl+Z stops it: whoever
+      // started it sees it stopped, then lets it go on or ends it there
+      // (a kill at a known moment, mid-animation).
+      if (w.size() != 1) return fail("suspend alone, " + found());
+      std::fflush(nullptr);
+#ifdef SIGSTOP
+      std::raise(SIGSTOP);
+#endif
     } else if (cmd == "quit") {
       if (w.size() != 1) return fail("quit alone, " + found());
       h.app().quit();

@@ -12,9 +12,9 @@
 //   wait SECONDS | frames N | tap X Y | press X Y | move X Y | release X Y
 //   drag X1 Y1 X2 Y2 SECONDS | wheel X Y DX DY | tapnode NAME | background | foreground
 //   touch down|move|up ID X Y (a finger of the touch screen)
-//   key back|left|right|up|down|enter|space|tab|shift+tab | pad up|down|left|right|a|b|start
+//   key back|escape|left|right|up|down|enter|space|tab|shift+tab | pad up|down|left|right|a|b|start
 //   clock +SECONDS | clock -SECONDS | clock YYYY-MM-DDTHH:MM:SSZ (the calendar time only)
-//   screenshot FILE | dumptree FILE | quit
+//   screenshot FILE | dumptree FILE | suspend (stops itself, as Ctrl+Z would) | quit
 //   expect visible NAME | expect hidden NAME | expect absent NAME | expect text NAME "TEXT"
 // and, as a recorded session has them (in stage pixels, one input each):
 //   pointer down|move|up X Y | pointer wheel X Y DX DY | pointer cancel

@@ -26,8 +26,10 @@ enum class EventType {
                // listeners hear a Release outside the stage)
 };
 
-// The back key: Escape on the desktop, the back button on Android.
+// The back key: the phone's back button.
 inline constexpr int KEY_BACK = 16777238;
+// Escape, and a controller's B: the popup on top closes; with none, the back key's path.
+inline constexpr int KEY_ESCAPE = 27;
 // The keys that drive the game without a pointer: SDL's key codes.
 inline constexpr int KEY_TAB = 9;
 inline constexpr int KEY_ENTER = 13;

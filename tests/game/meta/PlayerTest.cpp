@@ -6,6 +6,7 @@
 
 #include "game/meta/Player.h"
 #include "mavik/save/MvkSave.h"
+#include "platform/random/Random.h"
 #include "platform/store/KeyValueStore.h"
 #include "support/SaveTestDir.h"
 
@@ -21,6 +22,12 @@ TEST(Player, DefaultsAreThoseOfTheProfileTable) {
   EXPECT_EQ(p.latestScore, 0);
   EXPECT_EQ(p.totalCoins, 0);
   EXPECT_FALSE(p.currentGrid);
+  EXPECT_EQ(p.currentLevel, -1);
+  EXPECT_EQ(p.currentScore, 0);
+  EXPECT_EQ(p.currentMoves, 0);
+  EXPECT_FALSE(p.currentRewarded);
+  EXPECT_FALSE(p.currentRandom);
+  EXPECT_FALSE(p.setAsideGame);
   EXPECT_EQ(p.lastUnlockedLevel, 0);
   EXPECT_TRUE(p.firstPlay);
   EXPECT_FALSE(p.hasValidatedConsent);
@@ -53,6 +60,12 @@ TEST(Player, TheFieldTableHoldsEveryFieldWithItsType) {
       {"latestScore", MvkFieldType::Int},
       {"totalCoins", MvkFieldType::Int},
       {"currentGrid", MvkFieldType::List},
+      {"currentLevel", MvkFieldType::Int},
+      {"currentScore", MvkFieldType::Int},
+      {"currentMoves", MvkFieldType::Int},
+      {"currentRewarded", MvkFieldType::Bool},
+      {"currentRandom", MvkFieldType::Text},
+      {"setAsideGame", MvkFieldType::List},
       {"lastUnlockedLevel", MvkFieldType::Int},
       {"firstPlay", MvkFieldType::Bool},
       {"hasValidatedConsent", MvkFieldType::Bool},
@@ -79,14 +92,14 @@ TEST(Player, TheFieldTableHoldsEveryFieldWithItsType) {
     EXPECT_TRUE(actual.emplace(f.name, f.type).second) << "twice: " << f.name;
   }
   EXPECT_EQ(actual, expected);
-  EXPECT_EQ(p.fields().size(), 46u);
+  EXPECT_EQ(p.fields().size(), 52u);
   EXPECT_EQ(p.fields().front().name, "name");
 }
 
 TEST(Player, TheEntryHoldsEveryFieldWithTheRightJsonType) {
   Player p;
   json e = p.toEntry();
-  EXPECT_EQ(e.size(), 46u);
+  EXPECT_EQ(e.size(), 52u);
   EXPECT_TRUE(e["playerID"].is_null());
   EXPECT_TRUE(e["currentGrid"].is_null());
   EXPECT_TRUE(e["locale"].is_number_integer());
@@ -107,6 +120,12 @@ TEST(Player, EveryFieldSurvivesASaveAndALoad) {
   changed->latestScore = 12;
   changed->totalCoins = 2147483647;
   changed->currentGrid = MvkList{json::array({1, 2}), json::array({0, 10})};
+  changed->currentLevel = 7;
+  changed->currentScore = 41;
+  changed->currentMoves = 23;
+  changed->currentRewarded = true;
+  changed->currentRandom = Random(5).state();
+  changed->setAsideGame = MvkList{json::array({json::array({3})}), 2};
   changed->lastUnlockedLevel = 61;
   changed->firstPlay = false;
   changed->hasValidatedConsent = true;

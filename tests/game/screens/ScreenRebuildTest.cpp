@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -23,9 +25,11 @@
 #include "game/screens/SkinScreen.h"
 #include "game/screens/TitleScreen.h"
 #include "game/tilemap/GameMap.h"
+#include "game/tilemap/Tile.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "mavik/ui/MvkFocus.h"
+#include "platform/random/Random.h"
 #include "platform/scroll/TouchScroller.h"
 #include "platform/services/Services.h"
 #include "support/FakeAdService.h"
@@ -513,3 +517,127 @@ TEST(ScreenRebuild, EveryRebuiltScreenKeepsItsFocusStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules at rest: no move, chain or shuffle under way, no step waiting.
+void settle(GameWorld& world, const GameScreen& screen) {
+  for (int k = 0; k < 2000; ++k) {
+    const auto& board = *screen.gameMap();
+    if (board.isIdle() && !board.hasWaitingSteps()) return;
+    ticks(world, 1);
+  }
+  FAIL() << "the board never came to rest";
+}
+
+// Moves the tile at from onto its neighbour at to, as a drag does, and waits for the rules.
+void move(GameWorld& world, GameScreen& screen, const std::shared_ptr<Tile>& from,
+          const std::shared_ptr<Tile>& to) {
+  screen.gameMap()->pressTile(from);
+  screen.gameMap()->dragTile(to);
+  settle(world, screen);
+}
+
+std::string savedFile(const GameWorld& world) {
+  std::ifstream in(world.dir.path + "/Vessa.json", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two orthogonal neighbours whose values pass test.
+std::pair<std::shared_ptr<Tile>, std::shared_ptr<Tile>> neighbours(
+    const GameMap& board, const std::function<bool(int, int)>& test) {
+  for (const auto& a : board.tiles())
+    for (auto [di, dj] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{0, -1}})
+      if (auto b = board.getTile(a->i + di, a->j + dj); b && test(a->value(), b->value()))
+        return {a, b};
+  return {nullptr, nullptr};
+}
+
+}  // namespace
+
+// Every level whose map starts with stars, played (two stars exploded, a
+// merge with its spawns, a shuffle), then rebuilt by each of the ways a
+// display changes: the board, the score, the moves and the save stay as
+// they were; the exploded stars never come back.
+TEST(ScreenRebuild, APlayedLevelWithStarsComesBackAsPlayedAfterEveryRebuild) {
+  struct Trigger {
+    const char* name;
+    std::function<void(App&)> change;
+  };
+  const Trigger triggers[] = {
+      {"resized", [](App& app) { app.resizeWindow(600, 1000); }},
+      {"a denser screen",
+       [](App& app) {
+         app.windowSize = [] { return App::WindowSize{600, 1000, 1200, 2000}; };
+         app.syncSize();
+       }},
+      {"full screen",
+       [](App& app) {
+         app.windowSize = [] { return App::WindowSize{1920, 1080, 1920, 1080}; };
+         app.toggleFullscreen();
+       }},
+      {"back from full screen",
+       [](App& app) {
+         app.windowSize = [] { return App::WindowSize{480, 800, 480, 800}; };
+         app.toggleFullscreen();
+       }},
+  };
+  int levelsWithStars = 0;
+  for (int level = 0; level < 31; ++level) {
+    GameWorld world;
+    world.player().totalCoins = 1000;
+    MissionVO row = world.row(level);
+    int stars = 0;
+    for (const auto& column : row.grid()) stars += int(std::count(column.begin(), column.end(), 2));
+    if (stars == 0) continue;
+    ++levelsWithStars;
+    SCOPED_TRACE("level " + std::to_string(level));
+    auto screen = std::make_shared<GameScreen>(false, level, row);
+    MvkCore::switchToScreen(screen);
+    ticks(world, 120);
+    settle(world, *screen);
+    GameMap& board = *screen->gameMap();
+
+    // A star of the map onto a star beside it (made one if the map has none there).
+    auto [star, other] = neighbours(board, [](int a, int) { return a == 10; });
+    ASSERT_TRUE(star);
+    other->setValueWOScale(10);
+    move(world, *screen, other, star);
+    ASSERT_GE(screen->currentScore(), 10) << "the stars exploded";
+    ASSERT_NE(star->value(), 10) << "emptied (a tile may have spawned there since)";
+    // A merge, and the two tiles it spawns.
+    auto [a, b] =
+        neighbours(board, [](int x, int y) { return x > 0 && x < 10 && y > 0 && y < 10; });
+    if (!a) {
+      a = board.tiles()[0], b = nullptr;
+      for (auto [di, dj] : {std::pair{1, 0}, std::pair{0, 1}})
+        if (!b) b = board.getTile(a->i + di, a->j + dj);
+      ASSERT_TRUE(b);
+      a->setValueWOScale(1), b->setValueWOScale(2);
+    }
+    move(world, *screen, a, b);
+    screen->onJokerShuffle();
+    settle(world, *screen);
+    ASSERT_GE(board.shuffles, 1);
+
+    auto before = values(board);
+    int score = screen->currentScore(), moves = board.moves;
+    EXPECT_GE(score, 11);
+    std::string saved = savedFile(world), random = Random::main().state();
+    for (const Trigger& trigger : triggers) {
+      SCOPED_TRACE(trigger.name);
+      trigger.change(*world.headless.app);
+      ASSERT_TRUE(MvkCore::rebuildPending());
+      ticksUntilRebuilt(world);
+      auto now = currentGame();
+      ASSERT_TRUE(now);
+      EXPECT_EQ(values(*now->gameMap()), before);
+      EXPECT_EQ(now->currentScore(), score);
+      EXPECT_EQ(now->gameMap()->moves, moves);
+      EXPECT_EQ(Random::main().state(), random) << "the tiles to come are still those to come";
+      ticks(world, 30);
+      EXPECT_EQ(savedFile(world), saved) << "nothing of the game changed, so nothing saved";
+    }
+  }
+  EXPECT_EQ(levelsWithStars, 16);
+}

@@ -13,8 +13,11 @@ SDL_Event keyEvent(Uint32 type, SDL_Scancode sc, SDL_Keycode sym) {
   return e;
 }
 
-TEST(App, EscapeAndTheAndroidBackKeyAreTheBackKey) {
-  for (SDL_Scancode sc : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+// The phone's back key is the back key; Escape is a key of its own (it
+// closes the popup on top). Either, if nobody takes it, ends the application.
+TEST(App, EscapeAndThePhonesBackKeyAreKeysOfTheirOwn) {
+  for (auto [sc, code] :
+       {std::pair{SDL_SCANCODE_ESCAPE, KEY_ESCAPE}, std::pair{SDL_SCANCODE_AC_BACK, KEY_BACK}}) {
     Headless h(480, 800, false);
     std::vector<int> codes;
     h.stage().on(EventType::KeyDown, [&](Event& e) {
@@ -23,12 +26,15 @@ TEST(App, EscapeAndTheAndroidBackKeyAreTheBackKey) {
     });
     h.app->handleEvent(keyEvent(SDL_KEYDOWN, sc, SDLK_ESCAPE));
     ASSERT_EQ(codes.size(), 1u);
-    EXPECT_EQ(codes[0], 16777238);
+    EXPECT_EQ(codes[0], code);
     EXPECT_FALSE(h.app->quitRequested());  // prevented: the application stays
   }
-  Headless h(480, 800, false);
-  h.app->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
-  EXPECT_TRUE(h.app->quitRequested());  // nobody prevented it: it closes, as on a phone
+  EXPECT_EQ(KEY_BACK, 16777238);
+  for (SDL_Scancode sc : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+    Headless h(480, 800, false);
+    h.app->handleEvent(keyEvent(SDL_KEYDOWN, sc, SDLK_ESCAPE));
+    EXPECT_TRUE(h.app->quitRequested());  // nobody prevented it: it closes, as on a phone
+  }
 }
 
 TEST(App, WindowAndTouchEventsReachTheStage) {

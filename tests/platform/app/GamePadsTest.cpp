@@ -68,7 +68,7 @@ TEST(GamePads, EachButtonIsItsKeyDownAndUp) {
         Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
         Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT},
         Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT}, Case{SDL_CONTROLLER_BUTTON_A, KEY_ENTER},
-        Case{SDL_CONTROLLER_BUTTON_B, KEY_BACK}, Case{SDL_CONTROLLER_BUTTON_START, KEY_PAUSE}}) {
+        Case{SDL_CONTROLLER_BUTTON_B, KEY_ESCAPE}, Case{SDL_CONTROLLER_BUTTON_START, KEY_PAUSE}}) {
     EXPECT_EQ(p.after([&] { p.pad.hold(c.button, true); }), (Keys{{c.key, true}})) << c.button;
     EXPECT_EQ(p.after([&] { p.pad.hold(c.button, false); }), (Keys{{c.key, false}})) << c.button;
   }
@@ -81,7 +81,7 @@ TEST(GamePads, EachButtonIsItsKeyDownAndUp) {
   // The script's names press the same keys, down then up.
   for (auto [name, key] : {std::pair{"up", KEY_UP},
                            {"a", KEY_ENTER},
-                           {"b", KEY_BACK},
+                           {"b", KEY_ESCAPE},
                            {"start", KEY_PAUSE},
                            {"right", KEY_RIGHT}}) {
     auto button = GamePads::fromName(name);
@@ -152,7 +152,8 @@ TEST(GamePads, AControllerPluggedOutAndInAgainPressesNothingTwice) {
   VirtualPad second;
   p.pump();
   EXPECT_EQ(p.pads.connected(), 2);
-  EXPECT_EQ(p.after([&] { second.hold(SDL_CONTROLLER_BUTTON_B, true); }), (Keys{{KEY_BACK, true}}));
+  EXPECT_EQ(p.after([&] { second.hold(SDL_CONTROLLER_BUTTON_B, true); }),
+            (Keys{{KEY_ESCAPE, true}}));
   second.detach();
   p.pump();
   EXPECT_EQ(p.pads.connected(), 1);

@@ -78,11 +78,12 @@ TEST(Script, FailuresNameTheLineAndWhatWasFound) {
                 "t.txt:1: clock +SECONDS or clock YYYY-MM-DDTHH:MM:SSZ, found "
                 "'clock 2026-13-01T10:00:00Z'"},
            Case{"expect text a \"open\n", "t.txt:1: a closing quote, found the end of the line"},
-           Case{"key escape\n",
-                "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key "
-                "escape'"},
+           Case{"key esc\n",
+                "t.txt:1: key back|escape|left|right|up|down|enter|space|tab|shift+tab, found 'key "
+                "esc'"},
            Case{"key tab tab\n",
-                "t.txt:1: key back|left|right|up|down|enter|space|tab|shift+tab, found 'key tab "
+                "t.txt:1: key back|escape|left|right|up|down|enter|space|tab|shift+tab, found 'key "
+                "tab "
                 "tab'"},
            Case{"pad x\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad x'"},
            Case{"pad\n", "t.txt:1: pad up|down|left|right|a|b|start, found 'pad'"},
@@ -643,10 +644,16 @@ TEST(Script, KeysReachTheStageWithTheirCodes) {
             0)
       << failure;
   std::vector<std::pair<int, bool>> expected = {
-      {KEY_LEFT, false}, {KEY_RIGHT, false}, {KEY_UP, false},
-      {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
-      {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
+      {KEY_LEFT, false},  {KEY_RIGHT, false}, {KEY_UP, false},  {KEY_DOWN, false},
+      {KEY_ENTER, false}, {KEY_SPACE, false}, {KEY_TAB, false}, {KEY_TAB, true},
+      {KEY_BACK, false}};
   EXPECT_EQ(keys, expected);
+  // Escape, like the back key, ends a run that nobody takes it in: a run of its own.
+  ScriptScene e;
+  keys.clear();
+  e.stage().on(EventType::KeyDown, [&](Event& ev) { keys.push_back({ev.keyCode, ev.shiftKey}); });
+  ASSERT_EQ(e.run("key escape\n", failure), 0) << failure;
+  EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{KEY_ESCAPE, false}}));
 }
 
 // Each pad word is the controller's button, its key down then up, then a frame.
@@ -659,7 +666,7 @@ TEST(Script, PadButtonsReachTheStageAsTheControllersKeys) {
   ASSERT_EQ(s.run("pad up\npad down\npad left\npad right\npad a\npad start\npad b\n", failure), 0)
       << failure;
   std::vector<std::pair<int, bool>> expected;
-  for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_BACK})
+  for (int key : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_PAUSE, KEY_ESCAPE})
     expected.insert(expected.end(), {{key, true}, {key, false}});
   EXPECT_EQ(keys, expected);
 }
@@ -712,13 +719,13 @@ TEST(Script, RecordedInputsReachTheStageInPixelsOneByOne) {
   const std::string pointer =
       "pointer down|move|up X Y, pointer wheel X Y DX DY (plain decimals within 100000 of 0) or "
       "pointer cancel";
-  const std::string key = "back|left|right|up|down|enter|space|tab|CODE [shift]";
+  const std::string key = "back|escape|left|right|up|down|enter|space|tab|CODE [shift]";
   for (auto c : {Case{"pointer down 1\n", pointer + ", found 'pointer down 1'"},
                  Case{"pointer jump 1 2\n", pointer + ", found 'pointer jump 1 2'"},
                  Case{"pointer move 1 200001\n", pointer + ", found 'pointer move 1 200001'"},
                  Case{"pointer wheel 1 2 3\n", pointer + ", found 'pointer wheel 1 2 3'"},
                  Case{"pointer cancel 1\n", pointer + ", found 'pointer cancel 1'"},
-                 Case{"keydown escape\n", "keydown " + key + ", found 'keydown escape'"},
+                 Case{"keydown esc\n", "keydown " + key + ", found 'keydown esc'"},
                  Case{"keyup 99999999999\n", "keyup " + key + ", found 'keyup 99999999999'"},
                  Case{"keydown tab ctrl\n", "keydown " + key + ", found 'keydown tab ctrl'"}}) {
     ScriptScene bad;
