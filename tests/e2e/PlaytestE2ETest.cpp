@@ -1,8 +1,11 @@
 // The whole program's playtest, as a designer runs it: the report is the
 // same for the same seed whatever the number of workers, its CSV reads back
 // and agrees with the table, its charts are PNGs of the documented size,
-// Ctrl+C stops a run with the rows done so far, and it needs neither art,
-// fonts nor sounds unless charts are asked for.
+// Ctrl+C and SIGTERM stop a run with the rows done so far, a table of
+// one's own plays from any file and compares with another game for game,
+// the tuner's proposal lands where it says, outputs that can not be
+// written are refused, and it needs neither art, fonts nor sounds unless
+// charts are asked for.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -149,6 +152,18 @@ TEST(PlaytestE2E, TheCsvReadsBackAndAgreesWithTheTable) {
       EXPECT_EQ(w[4], expected) << bot << " row " << row;
     }
   }
+}
+
+// A PNG of the documented size, or why not.
+::testing::AssertionResult isChart(const fs::path& file) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+  int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(png);
+  if (!ok) return ::testing::AssertionFailure() << file << " is no PNG";
+  if (w != PlaytestCharts::WIDTH || h != PlaytestCharts::HEIGHT)
+    return ::testing::AssertionFailure() << file << " is " << w << " x " << h;
+  return ::testing::AssertionSuccess();
 }
 
 TEST(PlaytestE2E, TheChartsArePngsOfTheDocumentedSize) {
@@ -415,7 +430,7 @@ TEST(PlaytestE2E, ATableComparedWithItselfDiffersNowhere) {
   }
   EXPECT_EQ(tableLines(r.out, "lookahead").size(), 4u) << r.out;
   EXPECT_NE(r.out.find("+0.0 [  +0.0,   +0.0]"), std::string::npos) << r.out;
-  EXPECT_TRUE(fs::exists(dir / "r" / "compare.png"));
+  EXPECT_TRUE(isChart(dir / "r" / "compare.png"));
 }
 
 // The tuner's proposal, played again with the same seed and games, lands

@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 
 // Every file a report folder may hold from a run: all of them go before a
 // new run writes its own, so no chart of an earlier run stays beside it.
-constexpr const char* REPORT_FILES[] = {
-    "games.csv",   "rows.csv",    "win-rate.png",        "scores.png", "difficulty.png",
-    "compare.csv", "compare.png", "proposed-levels.tsv", "tune.csv"};
+constexpr const char* REPORT_FILES[] = {"games.csv",   "rows.csv",           "win-rate.png",
+                                        "scores.png",  "difficulty.png",     "compare.csv",
+                                        "compare.png", "proposed-levels.tsv"};
 
 // A level table read and checked by the game's own reader.
 struct Table {
