@@ -75,10 +75,10 @@ std::vector<DifficultyRank> DifficultyRank::of(const std::vector<RowSummary>& su
 
 std::string DifficultyRank::lines(const std::vector<DifficultyRank>& ranks) {
   if (ranks.empty() || ranks.front().rows.size() < 3) return "";
-  char buf[160];
+  char buf[200];
   std::snprintf(buf, sizeof buf,
-                "\nThe DIFFICULTY column against the win rate (ranks from 1, the easiest; out of "
-                "line: more than %s ranks apart)\n\n",
+                "\nThe DIFFICULTY column against the win rate (ranks from 1, the easiest; "
+                "Spearman +1: the same order; out of line: more than %s ranks apart)\n\n",
                 rankText(DifficultyRank::outOfLine(ranks.front().rows.size())).c_str());
   std::string out = buf;
   for (const DifficultyRank& r : ranks) {
