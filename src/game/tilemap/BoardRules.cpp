@@ -102,10 +102,6 @@ void BoardRules::restoreCells(const Grid& values, int selectedI, int selectedJ) 
 
 // ---- Touches ----------------------------------------------------------------
 
-bool BoardRules::takesMove(int from, int onto) {
-  return from > 0 && onto > 0 && ((from < 10 && onto < 10) || (from == 10 && onto == 10));
-}
-
 bool BoardRules::pressCell(Cell& cell) {
   if (!owns(cell) || cell.value() == 0 || !canClick) return false;
   pressed_ = &cell;

@@ -63,7 +63,9 @@ class BoardRules {
   // The one rule of what a move may join: a tile holding from moved onto a
   // neighbour holding onto is taken when both are numbered or both are
   // stars; anything else (a star and a number, an empty cell) slides back.
-  static bool takesMove(int from, int onto);
+  static constexpr bool takesMove(int from, int onto) {
+    return from > 0 && onto > 0 && ((from < 10 && onto < 10) || (from == 10 && onto == 10));
+  }
 
   // Touches on cells. A press on a cell that can not be pressed returns false.
   bool pressCell(Cell& cell);
