@@ -1,8 +1,10 @@
 // The playtest's pace on one core: whole games of the greedy bot through the
 // board's rules (the first tiles, every move, each rule step run when due),
 // on row 0 (4 × 4), row 12 (5 × 5) and row 24 (6 × 4, six preset stars).
-// The goal is 2,000 games a second on row 0; a lookahead game, which plays
-// every first move on copies of the board, is measured beside them.
+// The goal is 2,000 games a second on row 0; a random game, and a
+// lookahead game, which plays every move twice on copies of the board
+// (each copy drawing on from the bot's random source, never seeding a
+// new one), are measured beside them.
 #include <benchmark/benchmark.h>
 
 #include "game/Registry.h"
@@ -30,6 +32,9 @@ void playGames(benchmark::State& state, const char* bot) {
   state.SetItemsProcessed(game);
   state.counters["moves_per_game"] = double(moves) / std::max(game, 1);
 }
+
+void BM_RandomGame(benchmark::State& state) { playGames(state, "random"); }
+BENCHMARK(BM_RandomGame)->Arg(0)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 void BM_GreedyGame(benchmark::State& state) { playGames(state, "greedy"); }
 BENCHMARK(BM_GreedyGame)->Arg(0)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);

@@ -174,11 +174,16 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
     WallClock::set(WallClock::nowMs());
   if (!options.saveDir.empty()) setenv("ONDRIX_SAVE_DIR", options.saveDir.c_str(), 1);
   if (!options.dataDir.empty()) DataDir::setRoot(options.dataDir);
-  if (options.playtest) {
+  if (options.playtest || options.tune) {
     // No window, no sound, no art: the level table and the board's rules.
     guard.doing("playtesting the levels");
     Playtest::Settings settings;
-    settings.rows = *options.playtest;
+    settings.rows = options.tune ? *options.tune : *options.playtest;
+    settings.tune = options.tune.has_value();
+    settings.target = options.target;
+    settings.levels = options.levels;
+    settings.compare = options.compare;
+    settings.moves = options.moves;
     if (options.games) settings.games = *options.games;
     if (!options.bot.empty()) settings.bot = options.bot;
     if (options.seed) settings.seed = *options.seed;

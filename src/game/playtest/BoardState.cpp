@@ -7,9 +7,8 @@
 namespace {
 constexpr int DIRECTIONS[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 
-bool mergeable(int a, int b) {
-  return (a > 0 && a < 10 && b > 0 && b < 10) || (a == 10 && b == 10);
-}
+// Holes and the outside read −1, which no rule takes.
+bool mergeable(int a, int b) { return a >= 0 && b >= 0 && BoardRules::takesMove(a, b); }
 }  // namespace
 
 int BoardState::emptyCells() const {

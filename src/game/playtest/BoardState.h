@@ -23,8 +23,8 @@ struct BoardState {
   }
   int emptyCells() const;
 
-  // The moves that change the board: a tile onto an orthogonal neighbour,
-  // both numbered or both stars (the rules send anything else back). In a
+  // The moves the rules take (BoardRules::takesMove): a tile onto an
+  // orthogonal neighbour whose values the rules join. In a
   // fixed order: column by column from the left, each column from the top,
   // and from each cell toward the right, below, the left, above.
   std::vector<Move> legalMoves() const;

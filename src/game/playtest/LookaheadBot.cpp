@@ -32,8 +32,11 @@ double offers(const BoardState& b) {
 }  // namespace
 
 double LookaheadBot::valueAfter(const BoardState& before, const Move& first) {
-  PlainBoard copy(before, static_cast<uint64_t>(random_.next() * 0x1.0p53));
+  // The copy draws on from where the bot's source stands, and the bot's
+  // source goes on from where the copy left it: every sample its own spawns.
+  PlainBoard copy(before, random_);
   copy.play(first);
+  random_ = copy.ownRandom();
   if (copy.ended()) return copy.won() ? WIN : LOSS;
   BoardState after = copy.state();
   if (!after.hasLegalMove()) return STUCK;

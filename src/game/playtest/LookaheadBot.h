@@ -5,10 +5,11 @@
 #include "game/playtest/Bot.h"
 #include "platform/random/Random.h"
 
-// A player who looks two moves ahead. Each legal first move is played on
-// copies of the board through the real rules, SAMPLES times: each copy draws
-// its spawns from the bot's own random source, so the spawns are sampled and
-// never read ahead from the game's. The board each copy comes to is valued
+// A player who looks one move ahead over sampled spawns: each legal move is
+// played on copies of the board through the real rules, SAMPLES times, each
+// copy drawing its spawns from the bot's own random source (sampled, never
+// read ahead from the game's); it does not look at a second move of its own
+// beyond what the board offers one. The board each copy comes to is valued
 // by the points the move made and by what it offers the next move: a star
 // next to a star (an explosion to come), the stars on the board (each half
 // of one), pairs that make a star, and room. A first move that wins is

@@ -22,13 +22,13 @@ PlainBoard::PlainBoard(const Grid& grid, int objective, uint64_t seed)
   seedOwnRandom(seed);
 }
 
-PlainBoard::PlainBoard(const BoardState& state, uint64_t seed)
+PlainBoard::PlainBoard(const BoardState& state, const Random& source)
     : BoardRules(false, gridOf(state, true), clock),
       score_(state.score),
       objective_(state.objective) {
   makeCells();
   restoreCells(gridOf(state, false), -1, -1);  // its values stand for the first tiles
-  seedOwnRandom(seed);
+  drawFrom(source);
 }
 
 PlainBoard::~PlainBoard() { stopRules(); }
@@ -49,8 +49,10 @@ bool PlainBoard::play(const Move& move) {
     cancelPress();
     return false;
   }
-  ++moves_;
+  refused_ = false;
   settle();
+  if (refused_) return false;
+  ++moves_;
   return true;
 }
 

@@ -21,15 +21,16 @@ class PlainBoard : private OwnClock, public BoardRules, public BoardHost {
  public:
   PlainBoard(const Grid& grid, int objective, uint64_t seed);
   // A copy of a board at rest (the values and the score of state), drawing
-  // from its own seed: a simulated player's look at what a move could do.
-  PlainBoard(const BoardState& state, uint64_t seed);
+  // from a copy of source: a simulated player's look at what a move could
+  // do. Copying a source's state costs a fraction of seeding a new one.
+  PlainBoard(const BoardState& state, const Random& source);
   ~PlainBoard() override;
 
   // The three first tiles, then every step they set off.
   void start();
   // Plays a move as a finger's drag from one cell onto its neighbour and
   // runs every rule step it sets off; false when the rules took no move
-  // (nothing changes then).
+  // or sent it back (BoardRules::takesMove): nothing changes then.
   bool play(const Move& move);
   // Runs the rule steps still waiting, each at its time, until none is left.
   void settle();
@@ -55,12 +56,13 @@ class PlainBoard : private OwnClock, public BoardRules, public BoardHost {
  protected:
   Cell& makeCell(int i, int j) override;
   BoardHost* host() const override { return const_cast<PlainBoard*>(this); }
+  void refuseMove(Cell&, Cell&) override { refused_ = true; }
   void showExplosion(Cell&) override { ++explosions_; }
   void prepareShuffle() override { ++shuffles_; }
 
  private:
   std::deque<Cell> plainCells_;  // a deque: cells never move once made
   int score_ = 0, objective_;
-  bool ended_ = false;
+  bool ended_ = false, refused_ = false;
   int moves_ = 0, explosions_ = 0, shuffles_ = 0;
 };

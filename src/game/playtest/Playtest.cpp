@@ -1,146 +1,69 @@
 #include "game/playtest/Playtest.h"
 
-#include <sched.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <functional>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "game/Registry.h"
+#include "game/meta/MissionVO.h"
 #include "game/playtest/Bot.h"
+#include "game/playtest/DifficultyRank.h"
+#include "game/playtest/ObjectiveTuner.h"
 #include "game/playtest/PlaytestCharts.h"
-#include "game/playtest/PlaytestGame.h"
+#include "game/playtest/PlaytestPool.h"
 #include "game/playtest/PlaytestReport.h"
+#include "game/playtest/TableComparison.h"
 #include "mavik/utils/MvkCSV.h"
+#include "platform/DataDir.h"
 #include "platform/files/RegularFile.h"
-
-// Why processes: the game's clock, its tweens, its random source and its
-// current screen are process-wide, and the board's rules reach them; a
-// worker process has its own of each, so the rules run unchanged, one game
-// at a time, in every worker. The workers share one block of memory with
-// the parent: a counter handing out games, a stop flag, and one slot per
-// game for its record.
 
 namespace Playtest {
 
 namespace {
 
-struct Control {
-  std::atomic<uint64_t> next{0};  // the first game not yet handed out
-  std::atomic<uint64_t> done{0};
-  std::atomic<int> stop{0};
-};
-struct Slot {
-  GameRecord record;
-  std::atomic<uint32_t> filled{0};
-};
-static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-              std::atomic<uint32_t>::is_always_lock_free);
+namespace fs = std::filesystem;
 
-// The shared block, made before the workers are forked and unmapped after.
-class SharedBlock {
- public:
-  explicit SharedBlock(size_t slots) : bytes_(sizeof(Control) + slots * sizeof(Slot)) {
-    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("no memory for the playtest's games");
-    base_ = p;
-    control = new (p) Control;
-    this->slots = reinterpret_cast<Slot*>(static_cast<char*>(p) + sizeof(Control));
-    for (size_t k = 0; k < slots; ++k) new (&this->slots[k]) Slot;
-  }
-  ~SharedBlock() { munmap(base_, bytes_); }
-  SharedBlock(const SharedBlock&) = delete;
-  SharedBlock& operator=(const SharedBlock&) = delete;
+// Every file a report folder may hold from a run: all of them go before a
+// new run writes its own, so no chart of an earlier run stays beside it.
+constexpr const char* REPORT_FILES[] = {"games.csv",   "rows.csv",           "win-rate.png",
+                                        "scores.png",  "difficulty.png",     "compare.csv",
+                                        "compare.png", "proposed-levels.tsv"};
 
-  Control* control;
-  Slot* slots;
-
- private:
-  size_t bytes_;
-  void* base_;
+// A level table read and checked by the game's own reader.
+struct Table {
+  std::string name, text;
+  std::vector<PlaytestLevel> levels;
 };
 
-// What the run plays: game k (from 0) is game k % games of group k / games,
-// the groups running row by row and, within a row, bot by bot.
-struct Plan {
-  std::vector<PlaytestLevel> levels;  // the rows asked for
-  std::vector<std::string> bots;
-  int games = 0;
-  uint64_t seed = 1;
-
-  uint64_t total() const { return uint64_t(levels.size()) * bots.size() * games; }
-  const PlaytestLevel& level(uint64_t k) const { return levels[k / games / bots.size()]; }
-  const std::string& bot(uint64_t k) const { return bots[k / games % bots.size()]; }
-  int game(uint64_t k) const { return static_cast<int>(k % games); }
-};
-
-Control* interruptTarget = nullptr;
-volatile sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) {
-  interrupted = 1;
-  if (interruptTarget) interruptTarget->stop.store(1);
-}
-
-int coresAvailable() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-[[noreturn]] void work(const Plan& plan, SharedBlock& block, uint64_t chunk, pid_t parent) {
-  // The parent stops the workers through the block; a worker never outlives it.
-  signal(SIGINT, SIG_IGN);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(1);
-  Control& c = *block.control;
+bool readTable(const std::string& file, Table& table, std::string& error) {
   try {
-    while (!c.stop.load()) {
-      uint64_t first = c.next.fetch_add(chunk);
-      if (first >= plan.total()) break;
-      uint64_t end = std::min(first + chunk, plan.total());
-      for (uint64_t k = first; k < end && !c.stop.load(); ++k) {
-        int game = plan.game(k);
-        const PlaytestLevel& level = plan.level(k);
-        GameRecord r = PlaytestGame::play(level, PlaytestGame::seedOf(plan.seed, level.row, game),
-                                          plan.bot(k));
-        r.game = game;
-        block.slots[k].record = r;
-        block.slots[k].filled.store(1, std::memory_order_release);
-        c.done.fetch_add(1);
+    if (file.empty()) {
+      table.name = DataDir::path("levels.tsv");
+      table.text = Registry::readLevelTable();
+    } else {
+      table.name = file;
+      std::string why;
+      if (!RegularFile::read(file, MissionVO::MAX_TABLE_BYTES, table.text, why)) {
+        error = excerpt(file, PATH_EXCERPT) + ": the level table " + why;
+        return false;
       }
     }
+    MvkCSV csv(table.text, "\t");
+    MissionVO::validateTable(csv, excerpt(table.name, PATH_EXCERPT));
+    table.levels = PlaytestGame::levels(csv);
+    return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "ondrix: a playtest worker failed: %s\n", e.what());
-    std::fflush(stderr);
-    _exit(1);
+    error = e.what();
+    return false;
   }
-  _exit(0);
-}
-
-// The bar on a terminal's error stream: "[######----]  42 %  1300/3100 games  3 s left".
-void drawProgress(std::FILE* err, uint64_t done, uint64_t total, double seconds) {
-  const int width = 30;
-  int filled = total ? static_cast<int>(width * done / total) : width;
-  std::string bar(filled, '#');
-  bar.append(width - filled, '-');
-  double left = done ? seconds * (total - done) / done : 0;
-  std::fprintf(err, "\r\033[Kplaytest [%s] %3d %%  %llu/%llu games  %.0f s left", bar.c_str(),
-               total ? static_cast<int>(100 * done / total) : 100,
-               static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), left);
-  std::fflush(err);
 }
 
 std::string describeRows(const std::vector<PlaytestLevel>& levels) {
@@ -150,13 +73,96 @@ std::string describeRows(const std::vector<PlaytestLevel>& levels) {
   if (levels.size() == 1) return "row " + std::to_string(levels[0].row);
   if (consecutive)
     return "rows " + std::to_string(levels.front().row) + "-" + std::to_string(levels.back().row);
-  return std::to_string(levels.size()) + " rows";
+  std::string list;
+  for (const PlaytestLevel& l : levels) list += (list.empty() ? "" : ",") + std::to_string(l.row);
+  return "rows " + list;
+}
+
+// A folder the report can be written into: made when missing, and tried
+// with a file of its own (permissions alone do not tell, for root).
+bool reportFolderUsable(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    error = "cannot make the report folder " + excerpt(dir, PATH_EXCERPT);
+    return false;
+  }
+  std::string probe = (fs::path(dir) / ".ondrix-playtest-probe").string();
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write into the report folder " + excerpt(dir, PATH_EXCERPT) + ": " +
+            std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
   if (!RegularFile::writable(path, error)) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+  out.close();
+  if (!out) error = "can not be written";
+  return static_cast<bool>(out);
+}
+
+// "P1-P2", each a whole percentage from 0 to 100.
+bool parseTarget(const std::string& text, double& from, double& to) {
+  size_t dash = text.find('-');
+  if (dash == std::string::npos) return false;
+  auto percent = [](const std::string& s, double& out) {
+    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    int v = std::stoi(s);
+    out = v / 100.0;
+    return v <= 100;
+  };
+  return percent(text.substr(0, dash), from) && percent(text.substr(dash + 1), to);
+}
+
+// One line on the error stream; the status the run ends with.
+struct Failure {
+  std::FILE* err;
+  int operator()(const std::string& message, int status) const {
+    std::fprintf(err, "ondrix: %s\n", message.c_str());
+    return status;
+  }
+};
+
+// The run's games of a level and bot, when all were played.
+std::optional<RowGames> groupOf(const PlaytestPlan& plan, const PlaytestPool& pool, size_t level,
+                                size_t bot) {
+  if (!pool.complete(level, bot)) return std::nullopt;
+  const PlaytestLevel& l = plan.levels[level];
+  RowGames group{plan.bots[bot], l.row, l.difficulty, l.objective, {}};
+  uint64_t first = plan.first(level, bot);
+  for (int g = 0; g < plan.games; ++g) group.games.push_back(pool.record(first + g));
+  return group;
+}
+
+// Every move of the games of the rows done, in game order, until the
+// first game whose moves found no room; how many games it holds.
+bool writeMoves(const std::string& path, const PlaytestPlan& plan, const PlaytestPool& pool,
+                const std::vector<size_t>& levelsDone, uint64_t& written, std::string& error) {
+  if (!RegularFile::writable(path, error)) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "bot,row,game,move,from,to\n";
+  written = 0;
+  std::vector<Move> moves;
+  bool room = true;
+  for (size_t l : levelsDone)
+    for (size_t b = 0; b < plan.bots.size() && room; ++b)
+      for (int g = 0; g < plan.games && room; ++g) {
+        if (!(room = pool.moves(plan.first(l, b) + g, moves))) break;
+        std::string prefix =
+            plan.bots[b] + "," + std::to_string(plan.levels[l].row) + "," + std::to_string(g) + ",";
+        for (size_t m = 0; m < moves.size(); ++m)
+          out << prefix << m + 1 << ',' << moves[m].i << '_' << moves[m].j << ',' << moves[m].toI
+              << '_' << moves[m].toJ << '\n';
+        ++written;
+      }
   out.close();
   if (!out) error = "can not be written";
   return static_cast<bool>(out);
@@ -172,14 +178,20 @@ bool parseRows(const std::string& text, int lastRow, std::vector<int>& rows, std
     out = std::stoi(s);
     return true;
   };
-  int first = 0, last = lastRow;
-  if (text != "all") {
-    size_t dash = text.find('-');
+  std::vector<bool> asked(lastRow + 1, false);
+  if (text == "all") asked.assign(lastRow + 1, true);
+  for (size_t start = 0; text != "all" && start <= text.size();) {
+    size_t comma = std::min(text.find(',', start), text.size());
+    std::string part = text.substr(start, comma - start);
+    start = comma + 1;
+    int first = 0, last = 0;
+    size_t dash = part.find('-');
     bool ok = dash == std::string::npos
-                  ? number(text, first) && (last = first, true)
-                  : number(text.substr(0, dash), first) && number(text.substr(dash + 1), last);
+                  ? number(part, first) && (last = first, true)
+                  : number(part.substr(0, dash), first) && number(part.substr(dash + 1), last);
     if (!ok || first > last) {
-      error = "bad rows '" + excerpt(text) + "' (a row, a range such as 0-30, or all)";
+      error = "bad rows '" + excerpt(text) +
+              "' (rows and ranges joined by commas, such as 4,13,23 or 0-3,7, or all)";
       return false;
     }
     if (last > lastRow) {
@@ -187,164 +199,224 @@ bool parseRows(const std::string& text, int lastRow, std::vector<int>& rows, std
               std::to_string(lastRow) + ")";
       return false;
     }
+    for (int r = first; r <= last; ++r) asked[r] = true;
   }
-  for (int r = first; r <= last; ++r) rows.push_back(r);
+  for (int r = 0; r <= lastRow; ++r)
+    if (asked[r]) rows.push_back(r);
   return true;
 }
 
 int run(const Settings& settings, std::FILE* out, std::FILE* err) {
-  auto fail = [err](const std::string& message, int status) {
-    std::fprintf(err, "ondrix: %s\n", message.c_str());
-    return status;
-  };
-  Plan plan;
+  Failure fail{err};
+  if (fcntl(fileno(out), F_GETFD) < 0)
+    return fail("cannot write the table: standard output is closed", 3);
+  PlaytestPlan plan;
   plan.games = settings.games;
   plan.seed = settings.seed;
-  if (settings.bot == "all")
+  if (settings.bot == "all" && !settings.tune)
     plan.bots = Bot::names();
   else if (Bot::make(settings.bot, 0))
     plan.bots = {settings.bot};
+  else if (settings.tune)
+    return fail("--tune tunes for one bot: --bot random, greedy or lookahead", 2);
   else
     return fail("no bot named '" + excerpt(settings.bot) + "' (random, greedy, lookahead or all)",
                 2);
   if (settings.games < 1 || settings.games > MAX_GAMES)
     return fail("--games takes 1 to " + std::to_string(MAX_GAMES), 2);
+  double from = 0, to = 0;
+  if (settings.tune && !parseTarget(settings.target, from, to))
+    return fail(
+        "--tune needs --target P1-P2: the win rate in % at the first row and at the last "
+        "(such as 90-30)",
+        2);
+  if (settings.tune && settings.reportDir.empty())
+    return fail("--tune needs --report DIR: the proposed table is written there", 2);
+  if (settings.tune && !settings.compare.empty()) return fail("--tune and --compare go apart", 2);
+  if (!settings.compare.empty() && !settings.moves.empty())
+    return fail("--moves and --compare go apart", 2);
 
-  Registry::loadLevels(Registry::readLevelTable());
-  std::vector<PlaytestLevel> all = PlaytestGame::levels(*Registry::csvLevels);
-  std::vector<int> rows;
+  Table first, compared;
   std::string error;
-  if (!parseRows(settings.rows, static_cast<int>(all.size()) - 1, rows, error))
-    return fail(error, 2);
-  for (int r : rows) plan.levels.push_back(all[r]);
-  if (plan.total() > uint64_t(MAX_TOTAL_GAMES))
+  if (!readTable(settings.levels, first, error)) return fail(error, 3);
+  if (!settings.compare.empty() && !readTable(settings.compare, compared, error))
+    return fail(error, 3);
+  int lastRow = static_cast<int>(first.levels.size()) - 1;
+  if (!settings.compare.empty())
+    lastRow = std::min(lastRow, static_cast<int>(compared.levels.size()) - 1);
+  std::vector<int> rows;
+  if (!parseRows(settings.rows, lastRow, rows, error)) return fail(error, 2);
+  std::vector<PlaytestLevel> asked;
+  for (int r : rows) asked.push_back(first.levels[r]);
+  plan.levels = asked;
+  if (!settings.compare.empty())
+    for (int r : rows) plan.levels.push_back(compared.levels[r]);
+  // A tuning plays every row up to ten times (the bisection and its ends).
+  uint64_t games = plan.total() * (settings.tune ? 10 : 1);
+  if (games > uint64_t(MAX_TOTAL_GAMES))
     return fail("a run plays at most " + std::to_string(MAX_TOTAL_GAMES) + " games; this one " +
-                    std::to_string(plan.total()),
+                    std::to_string(games),
                 2);
-  if (!settings.reportDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(settings.reportDir, ec);
-    if (!std::filesystem::is_directory(settings.reportDir, ec))
-      return fail("cannot make the report folder " + excerpt(settings.reportDir), 3);
-  }
+  if (!settings.reportDir.empty() && !reportFolderUsable(settings.reportDir, error))
+    return fail(error, 3);
+  if (!settings.moves.empty() && !RegularFile::writable(settings.moves, error))
+    return fail("cannot write " + excerpt(settings.moves, PATH_EXCERPT) + ": " + error, 3);
 
-  uint64_t total = plan.total();
-  int jobs = settings.jobs > 0 ? settings.jobs : coresAvailable();
-  uint64_t chunk = std::clamp<uint64_t>(total / (uint64_t(jobs) * 16), 1, 64);
-  jobs = static_cast<int>(std::min<uint64_t>(jobs, (total + chunk - 1) / chunk));
-
-  SharedBlock block(total);
-  auto started = std::chrono::steady_clock::now();
-  auto elapsed = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  fs::path dir(settings.reportDir);
+  auto report = [&](const std::string& file, const std::string& text) {
+    std::string path = (dir / file).string();
+    if (writeText(path, text, error)) return true;
+    error = "cannot write " + excerpt(path, PATH_EXCERPT) + ": " + error;
+    return false;
   };
-  std::fflush(out);
-  std::fflush(err);
-
-  interrupted = 0;
-  interruptTarget = block.control;
-  struct sigaction action {
-  }, previous{};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
-
-  std::vector<pid_t> workers;
-  pid_t parent = getpid();
-  for (int w = 0; w < jobs; ++w) {
-    pid_t pid = fork();
-    if (pid == 0) work(plan, block, chunk, parent);
-    if (pid < 0) break;  // the workers there are share the games
-    workers.push_back(pid);
-  }
-
-  bool tty = isatty(fileno(err));
-  bool shown = false, failed = workers.empty();
-  size_t running = workers.size();
-  while (running > 0) {
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, WNOHANG);
-    if (pid > 0 && std::find(workers.begin(), workers.end(), pid) != workers.end()) {
-      --running;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failed = true;
-        block.control->stop.store(1);
-      }
-      continue;
-    }
-    if (pid < 0 && errno == ECHILD) break;
-    if (tty && elapsed() > 1) {
-      drawProgress(err, block.control->done.load(), total, elapsed());
-      shown = true;
-    }
-    usleep(50000);
-  }
-  sigaction(SIGINT, &previous, nullptr);
-  interruptTarget = nullptr;
-  if (shown) std::fputs("\r\033[K", err);
-  double seconds = elapsed();
-
-  // Only whole rows count: a row and bot with every game played.
-  std::vector<RowGames> groups;
-  std::vector<RowSummary> summaries;
-  size_t rowsDone = 0;
-  for (size_t l = 0; l < plan.levels.size(); ++l) {
-    bool rowDone = true;
-    for (size_t b = 0; b < plan.bots.size(); ++b) {
-      uint64_t first = (l * plan.bots.size() + b) * plan.games;
-      bool complete = true;
-      for (int g = 0; g < plan.games && complete; ++g)
-        complete = block.slots[first + g].filled.load(std::memory_order_acquire) != 0;
-      if (!complete) {
-        rowDone = false;
-        continue;
-      }
-      RowGames group{plan.bots[b], plan.levels[l].row, plan.levels[l].objective, {}};
-      for (int g = 0; g < plan.games; ++g) group.games.push_back(block.slots[first + g].record);
-      summaries.push_back(PlaytestReport::summarize(group));
-      groups.push_back(std::move(group));
-    }
-    rowsDone += rowDone;
-  }
-  if (failed && !interrupted)
-    return fail(workers.empty() ? "no worker process could be started"
-                                : "the playtest stopped: a worker failed",
-                1);
-
-  std::string heading = "Playtest of " + describeRows(plan.levels) + ", " +
+  auto chart = [&](const std::string& file, const std::function<bool(const std::string&)>& draw) {
+    std::string path = (dir / file).string();
+    if (draw(path)) return true;
+    error = "cannot write " + excerpt(path, PATH_EXCERPT);
+    return false;
+  };
+  auto printed = [&](const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0 && !std::ferror(out))
+      return true;
+    error = std::string("cannot write the table to standard output: ") +
+            (errno ? std::strerror(errno) : "write error");
+    return false;
+  };
+  auto clearReport = [&] {
+    std::error_code ec;
+    for (const char* file : REPORT_FILES) fs::remove(dir / file, ec);
+  };
+  std::string ofTable = " of " + excerpt(first.name, PATH_EXCERPT);
+  std::string heading = "Playtest of " + describeRows(asked) + ofTable + ", " +
                         std::to_string(plan.games) + " games a row for each bot, seed " +
                         std::to_string(plan.seed);
-  if (interrupted)
-    heading += " (stopped: " + std::to_string(rowsDone) + " of " +
-               std::to_string(plan.levels.size()) + " rows done)";
-  std::fputs(PlaytestReport::table(summaries, heading).c_str(), out);
-  std::fflush(out);
-  uint64_t played = block.control->done.load();
+
+  if (settings.tune) {
+    int stoppedBy = 0;
+    ObjectiveTuner::Play play = [&](const std::vector<PlaytestLevel>& levels,
+                                    std::vector<double>& rates) {
+      PlaytestPlan pass = plan;
+      pass.levels = levels;
+      PlaytestPool pool(pass, false);
+      if (!pool.play(settings.jobs, err, error)) throw std::runtime_error(error);
+      if ((stoppedBy = pool.stoppedBy())) return false;
+      rates.clear();
+      for (size_t l = 0; l < levels.size(); ++l) {
+        int wins = 0;
+        for (int g = 0; g < pass.games; ++g) wins += pool.record(pass.first(l, 0) + g).won();
+        rates.push_back(double(wins) / pass.games);
+      }
+      return true;
+    };
+    std::vector<TunedRow> tuned;
+    try {
+      if (!ObjectiveTuner::tune(asked, from, to, play, tuned)) {
+        std::fprintf(err, "ondrix: stopped: no table proposed\n");
+        return stoppedStatus(stoppedBy);
+      }
+    } catch (const std::runtime_error& e) {
+      return fail(e.what(), 1);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Proposed objectives for the %s bot on %s%s: its win rate from %.0f %% to "
+                  "%.0f %%, %d games a row, seed %llu",
+                  plan.bots[0].c_str(), describeRows(asked).c_str(), ofTable.c_str(), 100 * from,
+                  100 * to, plan.games, static_cast<unsigned long long>(plan.seed));
+    std::string text = ObjectiveTuner::table(tuned, line);
+    std::snprintf(line, sizeof line,
+                  "\nPlayed again with the same seed and games, every row within reach lands "
+                  "within %.1f points of its target.\n",
+                  100 * ObjectiveTuner::tolerance(tuned));
+    text += line;
+    if (!printed(text)) return fail(error, 3);
+    clearReport();
+    std::string proposed = (dir / "proposed-levels.tsv").string();
+    if (!report("proposed-levels.tsv", ObjectiveTuner::withDifficulties(first.text, tuned)))
+      return fail(error, 3);
+    std::fprintf(err, "ondrix: the proposed table is %s; check it with --compare %s\n",
+                 excerpt(proposed, PATH_EXCERPT).c_str(), excerpt(proposed, PATH_EXCERPT).c_str());
+    return 0;
+  }
+
+  PlaytestPool pool(plan, !settings.moves.empty());
+  if (!pool.play(settings.jobs, err, error)) return fail(error, 1);
+
+  // Only whole rows count: every bot's games played (on both tables when
+  // comparing), so the rows done are the rows shown.
+  size_t bots = plan.bots.size(), count = asked.size();
+  std::vector<RowGames> groups;
+  std::vector<RowSummary> summaries;
+  std::vector<RowComparison> comparisons;
+  std::vector<size_t> levelsDone;
+  for (size_t l = 0; l < count; ++l) {
+    std::vector<RowGames> row, twin;
+    for (size_t b = 0; b < bots; ++b) {
+      if (auto g = groupOf(plan, pool, l, b)) row.push_back(std::move(*g));
+      if (settings.compare.empty()) continue;
+      if (auto g = groupOf(plan, pool, count + l, b)) twin.push_back(std::move(*g));
+    }
+    if (row.size() < bots || (!settings.compare.empty() && twin.size() < bots)) continue;
+    levelsDone.push_back(l);
+    if (!settings.compare.empty()) levelsDone.push_back(count + l);
+    for (size_t b = 0; b < bots; ++b) {
+      summaries.push_back(PlaytestReport::summarize(row[b]));
+      if (!settings.compare.empty()) comparisons.push_back(RowComparison::of(row[b], twin[b]));
+      groups.push_back(std::move(row[b]));
+    }
+  }
+  size_t rowsDone = summaries.size() / bots;
+  if (pool.stoppedBy())
+    heading +=
+        " (stopped: " + std::to_string(rowsDone) + " of " + std::to_string(count) + " rows done)";
+  std::vector<DifficultyRank> ranks = DifficultyRank::of(summaries);
+  std::string text =
+      settings.compare.empty()
+          ? PlaytestReport::table(summaries, heading) + DifficultyRank::lines(ranks)
+          : RowComparison::table(comparisons, heading + "; compared with " +
+                                                  excerpt(compared.name, PATH_EXCERPT) +
+                                                  " on the same games");
+  if (!printed(text)) return fail(error, 3);
   std::fprintf(err, "ondrix: %llu games in %.2f s on %zu worker processes (%.0f games a second)\n",
-               static_cast<unsigned long long>(played), seconds, workers.size(),
-               seconds > 0 ? played / seconds : 0.0);
+               static_cast<unsigned long long>(pool.played()), pool.seconds(), pool.workers(),
+               pool.seconds() > 0 ? pool.played() / pool.seconds() : 0.0);
 
   if (!settings.reportDir.empty()) {
-    namespace fs = std::filesystem;
-    fs::path dir(settings.reportDir);
-    for (auto [file, text] : {std::pair{"games.csv", PlaytestReport::gamesCsv(groups)},
-                              std::pair{"rows.csv", PlaytestReport::rowsCsv(summaries)}}) {
-      std::string path = (dir / file).string();
-      if (!writeText(path, text, error))
-        return fail("cannot write " + excerpt(path) + ": " + error, 3);
-    }
-    if (!summaries.empty()) {
-      for (auto [file, draw] : {std::pair{"win-rate.png", &PlaytestCharts::winRate},
-                                std::pair{"scores.png", &PlaytestCharts::scores}}) {
-        std::string path = (dir / file).string();
-        if (!draw(summaries, path)) return fail("cannot write " + excerpt(path), 3);
+    clearReport();
+    if (settings.compare.empty()) {
+      if (!report("games.csv", PlaytestReport::gamesCsv(groups))) return fail(error, 3);
+      if (!report("rows.csv", PlaytestReport::rowsCsv(summaries))) return fail(error, 3);
+      if (!summaries.empty()) {
+        using namespace PlaytestCharts;
+        if (!chart("win-rate.png", [&](auto& p) { return winRate(summaries, p); }) ||
+            !chart("scores.png", [&](auto& p) { return scores(summaries, p); }) ||
+            !chart("difficulty.png", [&](auto& p) { return byDifficulty(ranks, p); }))
+          return fail(error, 3);
       }
+    } else {
+      if (!report("compare.csv", RowComparison::csv(comparisons))) return fail(error, 3);
+      if (!comparisons.empty() &&
+          !chart("compare.png", [&](auto& p) { return PlaytestCharts::compare(comparisons, p); }))
+        return fail(error, 3);
     }
     std::fprintf(err, "ondrix: the report is in %s\n", excerpt(settings.reportDir).c_str());
   }
-  if (interrupted) {
-    std::fprintf(err, "ondrix: stopped: %zu of %zu rows done\n", rowsDone, plan.levels.size());
-    return 130;
+  if (!settings.moves.empty()) {
+    uint64_t written = 0, wanted = uint64_t(levelsDone.size()) * bots * plan.games;
+    if (!writeMoves(settings.moves, plan, pool, levelsDone, written, error))
+      return fail("cannot write " + excerpt(settings.moves, PATH_EXCERPT) + ": " + error, 3);
+    if (written < wanted)
+      std::fprintf(err,
+                   "ondrix: the moves file holds the first %llu of %llu games (at most %llu "
+                   "moves are kept)\n",
+                   static_cast<unsigned long long>(written),
+                   static_cast<unsigned long long>(wanted),
+                   static_cast<unsigned long long>(PlaytestPool::MAX_KEPT_MOVES));
+  }
+  if (pool.stoppedBy()) {
+    std::fprintf(err, "ondrix: stopped: %zu of %zu rows done\n", rowsDone, count);
+    return stoppedStatus(pool.stoppedBy());
   }
   return 0;
 }

@@ -117,7 +117,8 @@ void drawValueAxis(cairo_t* cr, double top, double step, const std::string& unit
   cairo_restore(cr);
 }
 
-// The rows along the bottom, one slot each; where slot k has its centre.
+// Slots along the bottom, one for each key (a row), in order; where a
+// key's slot has its centre.
 struct RowAxis {
   std::vector<int> rows;
   double slot() const { return (RIGHT - LEFT) / std::max<size_t>(1, rows.size()); }
@@ -127,24 +128,86 @@ struct RowAxis {
   }
 };
 
-RowAxis rowAxis(const std::vector<RowSummary>& summaries) {
+RowAxis rowAxis(const std::vector<int>& keys) {
   RowAxis axis;
-  for (const RowSummary& s : summaries)
-    if (std::find(axis.rows.begin(), axis.rows.end(), s.row) == axis.rows.end())
-      axis.rows.push_back(s.row);
+  for (int row : keys)
+    if (std::find(axis.rows.begin(), axis.rows.end(), row) == axis.rows.end())
+      axis.rows.push_back(row);
   std::sort(axis.rows.begin(), axis.rows.end());
   return axis;
 }
 
-void drawRowAxis(cairo_t* cr, const RowAxis& axis) {
+void drawRowAxis(cairo_t* cr, const RowAxis& axis, const std::string& title) {
   // Every row labelled while they fit; else every second or fifth.
   int every = axis.slot() >= 26 ? 1 : axis.slot() >= 13 ? 2 : 5;
   for (size_t k = 0; k < axis.rows.size(); ++k) {
     if (k % every) continue;
-    text(cr, std::to_string(axis.rows[k]), BODY_FONT, 17, SOFT_INK, axis.centre(axis.rows[k]),
-         BOTTOM + 22, 0.5, 0);
+    double x = axis.centre(axis.rows[k]);
+    text(cr, std::to_string(axis.rows[k]), BODY_FONT, 17, SOFT_INK, x, BOTTOM + 22, 0.5, 0);
   }
-  text(cr, "level row", BODY_FONT, 19, INK, (LEFT + RIGHT) / 2, HEIGHT - 44, 0.5, 0);
+  text(cr, title, BODY_FONT, 19, INK, (LEFT + RIGHT) / 2, HEIGHT - 44, 0.5, 0);
+}
+
+// The win-rate axis: 0 to 100 %, or zoomed in when every rate is small so
+// the differences between rows still show. Its top, 0 to 1.
+double drawRateAxis(cairo_t* cr, double highest) {
+  double top = 1;
+  for (double t : {0.05, 0.1, 0.2, 0.3, 0.4})
+    if (highest <= t) {
+      top = t;
+      break;
+    }
+  drawValueAxis(cr, 100 * top, niceStep(100 * top * 1.2), " %",
+                top < 1 ? "games won (zoomed in)" : "games won");
+  return top;
+}
+
+// A win rate at x with its interval: a line through the rates over the
+// band of the intervals; dashed with hollow dots for a second series.
+struct RatePoint {
+  double x, rate, low, high;
+};
+void drawRateSeries(cairo_t* cr, const std::vector<RatePoint>& line, double top, unsigned color,
+                    bool second) {
+  auto yOf = [top](double rate) { return BOTTOM - rate / top * (BOTTOM - TOP); };
+  cairo_save(cr);
+  cairo_rectangle(cr, LEFT - 14, TOP - 14, RIGHT - LEFT + 28, BOTTOM - TOP + 28);
+  cairo_clip(cr);
+  // The interval: along the low ends, back along the high ones.
+  cairo_new_path(cr);
+  for (const RatePoint& p : line) cairo_line_to(cr, p.x, yOf(p.low));
+  for (size_t k = line.size(); k-- > 0;) cairo_line_to(cr, line[k].x, yOf(line[k].high));
+  cairo_close_path(cr);
+  setColor(cr, color, second ? 0.1 : 0.2);
+  cairo_fill(cr);
+  for (const RatePoint& p : line) {  // the interval of a lone point still shows
+    cairo_move_to(cr, p.x, yOf(p.low));
+    cairo_line_to(cr, p.x, yOf(p.high));
+  }
+  setColor(cr, color, 0.6);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  cairo_new_path(cr);
+  for (const RatePoint& p : line) cairo_line_to(cr, p.x, yOf(p.rate));
+  setColor(cr, color);
+  cairo_set_line_width(cr, 4);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (second) {
+    double dash[] = {12, 8};
+    cairo_set_dash(cr, dash, 2, 0);
+  }
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  for (const RatePoint& p : line) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, p.x, yOf(p.rate), 6, 0, 2 * M_PI);
+  }
+  setColor(cr, second ? PLOT : color);
+  cairo_fill_preserve(cr);
+  setColor(cr, second ? color : OUTLINE);
+  cairo_set_line_width(cr, second ? 3 : 2);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 std::vector<std::string> botsOf(const std::vector<RowSummary>& summaries) {
@@ -200,53 +263,29 @@ unsigned botColor(const std::string& bot) {
   return it == colors.end() ? 0xFF9F1C : it->second;
 }
 
+std::vector<int> rowsOf(const std::vector<RowSummary>& rows) {
+  std::vector<int> out;
+  for (const RowSummary& s : rows) out.push_back(s.row);
+  return out;
+}
+
 bool winRate(const std::vector<RowSummary>& rows, const std::string& path) {
   return paintAndWrite(path, [&](cairo_t* cr) {
     drawPanel(cr, "Win rate by level row",
               gamesNote(rows) + "; the shaded band is the 95 % interval");
-    RowAxis axis = rowAxis(rows);
-    drawValueAxis(cr, 100, 20, " %", "games won");
-    drawRowAxis(cr, axis);
-    auto yOf = [](double rate) { return BOTTOM - rate * (BOTTOM - TOP); };
+    RowAxis axis = rowAxis(rowsOf(rows));
+    double highest = 0;
+    for (const RowSummary& s : rows) highest = std::max(highest, s.high);
+    double top = drawRateAxis(cr, highest);
+    drawRowAxis(cr, axis, "level row");
     std::vector<std::pair<std::string, unsigned>> legend;
     for (const std::string& bot : botsOf(rows)) {
-      std::vector<const RowSummary*> line;
+      std::vector<RatePoint> line;
       for (const RowSummary& s : rows)
-        if (s.bot == bot) line.push_back(&s);
-      std::sort(line.begin(), line.end(), [](auto a, auto b) { return a->row < b->row; });
-      unsigned color = botColor(bot);
-      legend.push_back({bot, color});
-      // The interval: along the low ends, back along the high ones.
-      cairo_new_path(cr);
-      for (size_t k = 0; k < line.size(); ++k)
-        cairo_line_to(cr, axis.centre(line[k]->row), yOf(line[k]->low));
-      for (size_t k = line.size(); k-- > 0;)
-        cairo_line_to(cr, axis.centre(line[k]->row), yOf(line[k]->high));
-      cairo_close_path(cr);
-      setColor(cr, color, 0.2);
-      cairo_fill(cr);
-      for (const RowSummary* s : line) {  // the interval of a lone point still shows
-        cairo_move_to(cr, axis.centre(s->row), yOf(s->low));
-        cairo_line_to(cr, axis.centre(s->row), yOf(s->high));
-      }
-      setColor(cr, color, 0.6);
-      cairo_set_line_width(cr, 3);
-      cairo_stroke(cr);
-      cairo_new_path(cr);
-      for (const RowSummary* s : line) cairo_line_to(cr, axis.centre(s->row), yOf(s->winRate));
-      setColor(cr, color);
-      cairo_set_line_width(cr, 4);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(cr);
-      for (const RowSummary* s : line) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, axis.centre(s->row), yOf(s->winRate), 6, 0, 2 * M_PI);
-      }
-      setColor(cr, color);
-      cairo_fill_preserve(cr);
-      setColor(cr, OUTLINE);
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
+        if (s.bot == bot) line.push_back({axis.centre(s.row), s.winRate, s.low, s.high});
+      std::sort(line.begin(), line.end(), [](auto& a, auto& b) { return a.x < b.x; });
+      drawRateSeries(cr, line, top, botColor(bot), false);
+      legend.push_back({bot, botColor(bot)});
     }
     drawLegend(cr, legend);
   });
@@ -254,62 +293,179 @@ bool winRate(const std::vector<RowSummary>& rows, const std::string& path) {
 
 bool scores(const std::vector<RowSummary>& rows, const std::string& path) {
   return paintAndWrite(path, [&](cairo_t* cr) {
-    drawPanel(cr, "Final scores against the objective",
-              gamesNote(rows) + "; whiskers p10 to p90, box p25 to p75, bar the median");
-    RowAxis axis = rowAxis(rows);
+    drawPanel(cr, "Scores, lost and won",
+              gamesNote(rows) +
+                  "; box: lost games p10 to p90, bar the median; "
+                  "dot: won games' median");
+    RowAxis axis = rowAxis(rowsOf(rows));
     double highest = 1;
     for (const RowSummary& s : rows)
-      highest = std::max({highest, double(s.p90), double(s.objective)});
+      highest = std::max(
+          {highest, double(s.lostScores.p90), double(s.wonScores.p90), double(s.objective)});
     double step = niceStep(highest * 1.05);
     double top = std::ceil(highest * 1.05 / step) * step;
     drawValueAxis(cr, top, step, "", "final score");
-    drawRowAxis(cr, axis);
+    drawRowAxis(cr, axis, "level row");
     auto yOf = [top](double v) { return BOTTOM - v / top * (BOTTOM - TOP); };
+    double slot = axis.slot();
 
-    std::vector<std::string> bots = botsOf(rows);
-    double slot = axis.slot(), boxW = slot * 0.72 / bots.size();
-    for (const RowSummary& s : rows) {
-      size_t b = std::find(bots.begin(), bots.end(), s.bot) - bots.begin();
-      double x = axis.centre(s.row) - slot * 0.36 + boxW * (b + 0.5);
-      unsigned color = botColor(s.bot);
-      setColor(cr, color);
-      cairo_set_line_width(cr, 2.5);
-      cairo_move_to(cr, x, yOf(s.p10));
-      cairo_line_to(cr, x, yOf(s.p90));
-      cairo_stroke(cr);
-      double w = std::max(3.0, boxW * 0.78);
-      double boxTop = yOf(s.p75), boxBottom = yOf(s.p25);
-      roundedRectangle(cr, x - w / 2, boxTop - 2, w, boxBottom - boxTop + 4, std::min(4.0, w / 3));
-      setColor(cr, color);
-      cairo_fill_preserve(cr);
-      setColor(cr, OUTLINE);
-      cairo_set_line_width(cr, 1.5);
-      cairo_stroke(cr);
-      setColor(cr, INK);
-      cairo_set_line_width(cr, 3);
-      cairo_move_to(cr, x - w / 2, yOf(s.median));
-      cairo_line_to(cr, x + w / 2, yOf(s.median));
-      cairo_stroke(cr);
-    }
-    // The objective over the boxes: how far each stays below it shows at once.
+    // The objective first, thin and under everything: no median hides behind it.
     std::map<int, int> objectives;
     for (const RowSummary& s : rows) objectives[s.row] = s.objective;
     for (auto [row, objective] : objectives) {
       double c = axis.centre(row), y = yOf(objective);
-      setColor(cr, OUTLINE);
-      cairo_set_line_width(cr, 7);
-      cairo_move_to(cr, c - slot * 0.45, y);
-      cairo_line_to(cr, c + slot * 0.45, y);
+      setColor(cr, GOLD, 0.9);
+      cairo_set_line_width(cr, 2);
+      double dash[] = {6, 4};
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_move_to(cr, c - slot * 0.47, y);
+      cairo_line_to(cr, c + slot * 0.47, y);
       cairo_stroke(cr);
-      setColor(cr, GOLD);
-      cairo_set_line_width(cr, 3.5);
-      cairo_move_to(cr, c - slot * 0.45, y);
-      cairo_line_to(cr, c + slot * 0.45, y);
-      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+
+    std::vector<std::string> bots = botsOf(rows);
+    double boxW = slot * 0.8 / bots.size();
+    for (const RowSummary& s : rows) {
+      size_t b = std::find(bots.begin(), bots.end(), s.bot) - bots.begin();
+      double x = axis.centre(s.row) - slot * 0.4 + boxW * (b + 0.5);
+      double w = std::max(4.0, boxW * 0.7);
+      unsigned color = botColor(s.bot);
+      if (s.wins < s.games) {
+        // At least 8 px tall, so a box whose p10 and p90 meet still shows
+        // its colour around the median bar.
+        double top = yOf(s.lostScores.p90), bottom = yOf(s.lostScores.p10);
+        double middle = (top + bottom) / 2;
+        top = std::min(top, middle - 4);
+        bottom = std::max(bottom, middle + 4);
+        roundedRectangle(cr, x - w / 2, top, w, bottom - top, std::min(4.0, w / 3));
+        setColor(cr, color);
+        cairo_fill_preserve(cr);
+        setColor(cr, OUTLINE);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        double y = std::clamp(yOf(s.lostScores.median), top + 2, bottom - 2);
+        setColor(cr, OUTLINE);
+        cairo_set_line_width(cr, 5);
+        cairo_move_to(cr, x - w / 2 + 1, y);
+        cairo_line_to(cr, x + w / 2 - 1, y);
+        cairo_stroke(cr);
+        setColor(cr, INK);
+        cairo_set_line_width(cr, 2.5);
+        cairo_move_to(cr, x - w / 2 + 1, y);
+        cairo_line_to(cr, x + w / 2 - 1, y);
+        cairo_stroke(cr);
+      }
+      if (s.wins > 0) {
+        double y = yOf(s.wonScores.median);
+        setColor(cr, color);
+        cairo_set_line_width(cr, 2.5);
+        cairo_move_to(cr, x, yOf(s.wonScores.p90));
+        cairo_line_to(cr, x, yOf(s.wonScores.p10));
+        cairo_stroke(cr);
+        cairo_arc(cr, x, y, std::clamp(w / 3, 4.0, 7.0), 0, 2 * M_PI);
+        setColor(cr, color);
+        cairo_fill_preserve(cr);
+        setColor(cr, INK);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+      }
     }
     std::vector<std::pair<std::string, unsigned>> legend;
     for (const std::string& bot : bots) legend.push_back({bot, botColor(bot)});
     legend.push_back({"objective", GOLD});
+    drawLegend(cr, legend);
+  });
+}
+
+bool byDifficulty(const std::vector<DifficultyRank>& ranks, const std::string& path) {
+  return paintAndWrite(path, [&](cairo_t* cr) {
+    std::string note = "lowest DIFFICULTY at the left: the rates should fall; out of line ringed;";
+    for (const DifficultyRank& r : ranks) {
+      char part[48];
+      std::snprintf(part, sizeof part, " %s %+.2f", r.bot.c_str(), r.spearman);
+      note += part;
+    }
+    drawPanel(cr, "Win rate by difficulty", note + " (Spearman)");
+    // Slots in the order of the difficulty, then of the row; the axis keys are slot numbers.
+    std::vector<RankedRow> order = ranks.empty() ? std::vector<RankedRow>{} : ranks.front().rows;
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto& a, auto& b) { return a.difficulty < b.difficulty; });
+    std::vector<int> slots;
+    std::map<int, int> slotOfRow;
+    for (size_t k = 0; k < order.size(); ++k) {
+      slots.push_back(static_cast<int>(k));
+      slotOfRow[order[k].row] = static_cast<int>(k);
+    }
+    RowAxis axis = rowAxis(slots);
+    double highest = 0;
+    for (const DifficultyRank& r : ranks)
+      for (const RankedRow& row : r.rows) highest = std::max(highest, row.winRate);
+    double top = drawRateAxis(cr, std::min(1.0, highest * 1.1));
+    // The slots' labels: the row above, its difficulty under it.
+    int every = axis.slot() >= 26 ? 1 : axis.slot() >= 13 ? 2 : 5;
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k % every) continue;
+      double x = axis.centre(static_cast<int>(k));
+      text(cr, std::to_string(order[k].row), BODY_FONT, 17, SOFT_INK, x, BOTTOM + 18, 0.5, 0);
+      text(cr, std::to_string(order[k].difficulty), BODY_FONT, 15, GOLD, x, BOTTOM + 40, 0.5, 0);
+    }
+    text(cr, "level row, and its difficulty in gold", BODY_FONT, 19, INK, (LEFT + RIGHT) / 2,
+         HEIGHT - 36, 0.5, 0);
+    auto yOf = [top](double rate) { return BOTTOM - rate / top * (BOTTOM - TOP); };
+    std::vector<std::pair<std::string, unsigned>> legend;
+    for (const DifficultyRank& r : ranks) {
+      std::vector<RatePoint> line;
+      for (const RankedRow& row : r.rows)
+        line.push_back({axis.centre(slotOfRow[row.row]), row.winRate, row.winRate, row.winRate});
+      std::sort(line.begin(), line.end(), [](auto& a, auto& b) { return a.x < b.x; });
+      unsigned color = botColor(r.bot);
+      drawRateSeries(cr, line, top, color, false);
+      for (const RankedRow& row : r.rows) {
+        if (!row.outOfLine) continue;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, axis.centre(slotOfRow[row.row]), yOf(row.winRate), 11, 0, 2 * M_PI);
+      }
+      setColor(cr, GOLD);
+      cairo_set_line_width(cr, 3);
+      cairo_stroke(cr);
+      legend.push_back({r.bot, color});
+    }
+    drawLegend(cr, legend);
+  });
+}
+
+bool compare(const std::vector<RowComparison>& rows, const std::string& path) {
+  return paintAndWrite(path, [&](cairo_t* cr) {
+    int games = rows.empty() ? 0 : rows.front().games;
+    drawPanel(cr, "Two level tables, the same games",
+              std::to_string(games) +
+                  " games a row for each bot; solid: the first table, dashed: the compared one");
+    std::vector<int> keys;
+    double highest = 0;
+    for (const RowComparison& r : rows) {
+      keys.push_back(r.row);
+      highest = std::max({highest, r.winRate, r.comparedWinRate});
+    }
+    RowAxis axis = rowAxis(keys);
+    double top = drawRateAxis(cr, std::min(1.0, highest * 1.1));
+    drawRowAxis(cr, axis, "level row");
+    std::vector<std::string> bots;
+    for (const RowComparison& r : rows)
+      if (std::find(bots.begin(), bots.end(), r.bot) == bots.end()) bots.push_back(r.bot);
+    std::vector<std::pair<std::string, unsigned>> legend;
+    for (const std::string& bot : bots) {
+      std::vector<RatePoint> first, second;
+      for (const RowComparison& r : rows) {
+        if (r.bot != bot) continue;
+        double x = axis.centre(r.row);
+        first.push_back({x, r.winRate, r.winRate, r.winRate});
+        second.push_back({x, r.comparedWinRate, r.comparedWinRate, r.comparedWinRate});
+      }
+      drawRateSeries(cr, first, top, botColor(bot), false);
+      drawRateSeries(cr, second, top, botColor(bot), true);
+      legend.push_back({bot, botColor(bot)});
+    }
     drawLegend(cr, legend);
   });
 }

@@ -36,10 +36,20 @@ std::vector<PlaytestLevel> levels(const MvkCSV& table) {
     level.row = n;
     level.grid = mission.grid();
     int h = level.grid.empty() ? 0 : static_cast<int>(level.grid.front().size());
+    level.difficulty = mission.difficulty;
+    level.map = mission.map;
     level.objective = MissionVO::objective(&mission, static_cast<int>(level.grid.size()), h);
     out.push_back(std::move(level));
   }
   return out;
+}
+
+int objectiveAt(const PlaytestLevel& level, int difficulty) {
+  MissionVO mission;
+  mission.map = level.map;
+  mission.difficulty = difficulty;
+  int h = level.grid.empty() ? 0 : static_cast<int>(level.grid.front().size());
+  return MissionVO::objective(&mission, static_cast<int>(level.grid.size()), h);
 }
 
 uint64_t seedOf(uint64_t runSeed, int row, int game) {
@@ -61,6 +71,11 @@ GameRecord play(const PlaytestLevel& level, uint64_t seed, const std::string& bo
                 std::vector<Move>* moves) {
   auto bot = Bot::make(botName, seed);
   if (!bot) throw std::invalid_argument("no bot named " + botName);
+  return play(level, seed, *bot, botName, moves);
+}
+
+GameRecord play(const PlaytestLevel& level, uint64_t seed, Bot& bot, const std::string& botName,
+                std::vector<Move>* moves) {
   PlainBoard board(level.grid, level.objective, seed);
   board.start();
   GameRecord r;
@@ -80,9 +95,13 @@ GameRecord play(const PlaytestLevel& level, uint64_t seed, const std::string& bo
       r.end = GameEnd::Stuck;
       break;
     }
-    Move m = bot->choose(state);
-    if (!state.isLegal(m) || !board.play(m))
-      throw std::logic_error("the " + botName + " bot chose a move the rules do not take");
+    Move m = bot.choose(state);
+    if (!board.play(m))
+      throw std::logic_error("the rules refused the " + botName + " bot's move from " +
+                             std::to_string(m.i) + "_" + std::to_string(m.j) + " onto " +
+                             std::to_string(m.toI) + "_" + std::to_string(m.toJ) + " on " +
+                             state.picture() + " (row " + std::to_string(level.row) + ", seed " +
+                             std::to_string(seed) + ")");
     if (moves) moves->push_back(m);
   }
   r.score = board.currentScore();

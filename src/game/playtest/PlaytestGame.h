@@ -7,13 +7,15 @@
 #include "game/playtest/BoardState.h"
 #include "game/tilemap/BoardRules.h"
 
+class Bot;
 class MvkCSV;
 
 // One row of the level table as the playtest plays it.
 struct PlaytestLevel {
   int row = 0;
   BoardRules::Grid grid;
-  int objective = 0;
+  int difficulty = 0, objective = 0;  // the objective follows from the difficulty and the map
+  std::string map;                    // the MAP text, for the objective at another difficulty
 };
 
 // How a game ended: the objective reached, the board full, no legal move
@@ -39,6 +41,8 @@ constexpr int MAX_MOVES = 10000;
 
 // Every row of a level table, in LEVEL order.
 std::vector<PlaytestLevel> levels(const MvkCSV& table);
+// The objective of level at another difficulty.
+int objectiveAt(const PlaytestLevel& level, int difficulty);
 
 // The seed of game k of row r in a run seeded with runSeed: the board's
 // random source, and the bot's through it.
@@ -47,7 +51,11 @@ uint64_t seedOf(uint64_t runSeed, int row, int game);
 // Plays one game of a level with a bot (by name) through the board's rules:
 // the three first tiles, then the bot's moves, each rule step run as soon
 // as it is due, until the game ends. moves, when given, receives the moves.
+// A move the rules do not take throws std::logic_error naming the move and
+// the board: a bot and the rules that disagree stop the run.
 GameRecord play(const PlaytestLevel& level, uint64_t seed, const std::string& bot,
+                std::vector<Move>* moves = nullptr);
+GameRecord play(const PlaytestLevel& level, uint64_t seed, Bot& bot, const std::string& botName,
                 std::vector<Move>* moves = nullptr);
 
 }  // namespace PlaytestGame

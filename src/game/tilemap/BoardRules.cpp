@@ -17,9 +17,6 @@ bool areNeighbours(const Cell& a, const Cell& b) {
   return std::abs(a.i - b.i) + std::abs(a.j - b.j) == 1;
 }
 
-// Two values a move could merge: two numbered tiles, or two stars.
-bool canMerge(int a, int b) { return (a < 10 && b < 10) || (a == 10 && b == 10); }
-
 constexpr int ORTHOGONAL[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 // An explosion's neighbourhood: the column to the right, its own, the one to
 // the left; within each the same row, then below, then above.
@@ -61,6 +58,14 @@ void BoardRules::makeCells() {
 
 void BoardRules::seedOwnRandom(uint64_t seed) {
   ownRandom_ = std::make_unique<Random>(seed);
+  random_ = ownRandom_.get();
+}
+
+void BoardRules::drawFrom(const Random& source) {
+  if (ownRandom_)
+    *ownRandom_ = source;
+  else
+    ownRandom_ = std::make_unique<Random>(source);
   random_ = ownRandom_.get();
 }
 
@@ -167,16 +172,14 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
   --slidingMoves_;
   int a = source.value(), b = destination.value();
   source.setSelected(false);
-  if (a == 10 && b == 10) {
+  if (!takesMove(a, b)) {
+    resetCell(source, a, 0);  // slides back with its value
+    refuseMove(source, destination);
+  } else if (a == 10) {
     resetCell(source, 0, 2);
     exploding_ = true;
     explodeTiles(destination);
     return;
-  }
-  // A star meets only a star; and nothing merges with a cell that is empty.
-  bool refused = a == 10 || b == 10 || a == 0 || b == 0;
-  if (refused) {
-    resetCell(source, a, 0);  // slides back with its value
   } else {
     resetCell(source, 0, 2);  // pops back into its place, empty
     int result = a + b > 10 ? a + b - 10 : a + b;
@@ -392,7 +395,7 @@ void BoardRules::runShuffle() {
     bool mergeable = false;
     for (size_t k = 0; k < targets_.size() && !mergeable; ++k)
       for (size_t m = k + 1; m < targets_.size() && !mergeable; ++m)
-        mergeable = areNeighbours(*targets_[k], *targets_[m]) && canMerge(values_[k], values_[m]);
+        mergeable = areNeighbours(*targets_[k], *targets_[m]) && takesMove(values_[k], values_[m]);
     // With no acceptable arrangement at all (fewer than two values, or one
     // star and one numbered tile) the last one drawn is kept.
     if (mergeable || attempt == SHUFFLE_ATTEMPTS) break;

@@ -62,6 +62,13 @@ class BoardRules {
                                                                  : nullptr;
   }
 
+  // The one rule of what a move may join: a tile holding from moved onto a
+  // neighbour holding onto is taken when both are numbered or both are
+  // stars; anything else (a star and a number, an empty cell) slides back.
+  static constexpr bool takesMove(int from, int onto) {
+    return from > 0 && onto > 0 && ((from < 10 && onto < 10) || (from == 10 && onto == 10));
+  }
+
   // Touches on cells. A press on a cell that can not be pressed returns false.
   bool pressCell(Cell& cell);
   void dragCell(Cell& neighbour);  // the pressed cell dragged toward it
@@ -98,6 +105,10 @@ class BoardRules {
   // with seed, instead of the game's one source: a game is then played
   // again from its seed alone, whatever else draws from the game's source.
   void seedOwnRandom(uint64_t seed);
+  // The same, the own source starting where source stands (a copy of its
+  // state: no new seeding). ownRandom() is where it stands now.
+  void drawFrom(const Random& source);
+  const Random& ownRandom() const { return *random_; }
 
  protected:
   // The tutorial's grid with launchTuto, else the level's; the rules wait on clock.
@@ -122,6 +133,8 @@ class BoardRules {
   // A cell back at rest after a move or an explosion, holding value: look 2
   // pops it in empty, look 0 slides it back with its value.
   virtual void resetCell(Cell& cell, int value, int look);
+  // A move the rules sent back (takesMove refused it): nothing changed.
+  virtual void refuseMove(Cell& /*source*/, Cell& /*destination*/) {}
   virtual void showExplosion(Cell& /*star*/) {}
   virtual void showFragments(Cell& /*neighbour*/, Cell& /*star*/) {}
   // Before the cells give up their values to a shuffle.

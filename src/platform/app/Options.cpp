@@ -80,13 +80,20 @@ Plays Ondrix, the tile-merging puzzle.
   --tutorial          plays the guided first game
   --verbose           says on standard error which renderer draws and why, and
                       when the first frame was shown
-  --playtest ROWS     bots play level rows (a row, a range such as 0-30, or all)
-                      many times and a table of each row's difficulty is printed
+  --playtest ROWS     bots play level rows (rows and ranges such as 4,13,20-23, or
+                      all) many times and a table of each row's difficulty is printed
   --games N           the playtest's games a row for each bot (default 200)
   --bot NAME          the playtest's bot: random, greedy, lookahead or all (default);
                       with --sandbox, the bot plays the board while you watch
   --report DIR        the playtest also writes a CSV of every game and charts into DIR
   --jobs N            the playtest's worker processes (default: one per core)
+  --levels FILE       the playtest plays the level table FILE instead of the game's
+  --compare FILE      the playtest also plays the table FILE on the same games and
+                      reports the two side by side
+  --moves FILE        the playtest writes every move of every game to FILE (CSV)
+  --tune ROWS         proposes objectives for ROWS that bring --bot's win rate to
+                      --target P1-P2 (% at the first row, % at the last), written as
+                      a new level table into --report DIR
   --record FILE       writes the session as a QA script that replays it headless (see README)
   --display-hz HZ     paces the game by a simulated display of HZ refreshes a second
                       (1 to 1000): headless or with --script at once, else in real time
@@ -153,8 +160,21 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       {"--playtest",
        [&](const std::string& v) {
          o.playtest = v;
+         return !v.empty() && v.size() <= 200;
+       }},
+      {"--tune",
+       [&](const std::string& v) {
+         o.tune = v;
+         return !v.empty() && v.size() <= 200;
+       }},
+      {"--target",
+       [&](const std::string& v) {
+         o.target = v;
          return !v.empty() && v.size() <= 16;
        }},
+      {"--levels", [&](const std::string& v) { return readPath(v, o.levels); }},
+      {"--compare", [&](const std::string& v) { return readPath(v, o.compare); }},
+      {"--moves", [&](const std::string& v) { return readPath(v, o.moves); }},
       {"--games",
        [&](const std::string& v) {
          if (!readInt(v, 1, 100000, n)) return false;
@@ -236,11 +256,27 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       return false;
     }
   }
-  if (!o.playtest && (o.games || o.jobs || !o.report.empty() || (!o.sandbox && !o.bot.empty()))) {
+  if (o.playtest && o.tune) {
+    error = "--playtest and --tune go apart";
+    return false;
+  }
+  bool playtest = o.playtest || o.tune;
+  if (!playtest && (o.games || o.jobs || !o.report.empty() || !o.levels.empty() ||
+                    !o.moves.empty() || (!o.sandbox && !o.bot.empty()))) {
     error = o.games             ? "--games goes with --playtest"
             : o.jobs            ? "--jobs goes with --playtest"
             : !o.report.empty() ? "--report goes with --playtest"
+            : !o.levels.empty() ? "--levels goes with --playtest"
+            : !o.moves.empty()  ? "--moves goes with --playtest"
                                 : "--bot goes with --playtest or --sandbox";
+    return false;
+  }
+  if (!o.playtest && !o.compare.empty()) {
+    error = "--compare goes with --playtest";
+    return false;
+  }
+  if (o.tune.has_value() != !o.target.empty()) {
+    error = o.tune ? "--tune needs --target P1-P2 (such as 90-30)" : "--target goes with --tune";
     return false;
   }
   if (o.sandbox && o.bot == "all") {

@@ -28,12 +28,17 @@ struct Options {
   std::optional<double> displayHz;  // a simulated display's refresh rate, for QA and tests
   double displayJitter = 0;         // its periods off by up to this share of themselves
   std::string record;               // where the session is recorded as a QA script
-  // The playtest: bots play the level rows asked for ("12", "0-30", "all").
+  // The playtest: bots play the level rows asked for ("4,13,23", "0-30", "all").
   std::optional<std::string> playtest;
-  std::optional<int> games;  // a row, for each bot
-  std::string bot;           // the playtest's bot ("all" when empty), or the sandbox's player
-  std::string report;        // the playtest's report folder
-  std::optional<int> jobs;   // the playtest's worker processes
+  std::optional<std::string> tune;  // the rows whose objectives are tuned toward target
+  std::string target;               // "P1-P2": the tuner's win rates at the first and last row
+  std::string levels;               // the level table played instead of the data folder's
+  std::string compare;              // a second table played beside it
+  std::string moves;                // the file every move of every game goes to
+  std::optional<int> games;         // a row, for each bot
+  std::string bot;          // the playtest's bot ("all" when empty), or the sandbox's player
+  std::string report;       // the playtest's report folder
+  std::optional<int> jobs;  // the playtest's worker processes
   bool help = false;
 
   static constexpr size_t MAX_PATH_CHARS = 4096;

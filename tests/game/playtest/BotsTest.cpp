@@ -3,6 +3,7 @@
 // and that the greedy player beats the random one where it must.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/playtest/Bot.h"
@@ -10,6 +11,7 @@
 #include "game/playtest/PlainBoard.h"
 #include "game/playtest/PlaytestFixture.h"
 #include "game/playtest/PlaytestReport.h"
+#include "platform/random/Random.h"
 
 namespace {
 
@@ -32,6 +34,40 @@ TEST(BoardState, LegalMovesJoinTwoNumbersOrTwoStarsSideBySide) {
   EXPECT_FALSE(s.isLegal({0, 1, 1, 1}));  // onto an empty cell
   EXPECT_FALSE(s.isLegal({1, 0, 2, 0}));  // off the board
   EXPECT_TRUE(s.isLegal({0, 1, 0, 0}));   // 3 up onto 1
+}
+
+// The bots' legal moves are the moves the board's rules take: on boards of
+// every kind, each drag from a tile onto a neighbour is tried on a copy
+// through the rules, and the rules take exactly the moves legalMoves lists.
+// A change to BoardRules::takesMove shows in both at once.
+TEST(BoardState, LegalMovesAreTheMovesTheRulesTake) {
+  Random random(5);
+  const char cells[] = "#.123456789*";
+  int taken = 0, refused = 0;
+  for (int board = 0; board < 300; ++board) {
+    std::string picture;
+    for (int j = 0; j < 3; ++j) {
+      if (j) picture += '/';
+      for (int i = 0; i < 4; ++i) picture += cells[random.below(12)];
+    }
+    BoardState s = stateOf(picture);
+    std::vector<Move> legal = s.legalMoves();
+    for (int i = 0; i < s.width; ++i)
+      for (int j = 0; j < s.height; ++j)
+        for (auto [di, dj] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}}) {
+          Move m{i, j, i + di, j + dj};
+          if (s.at(i, j) <= 0 || s.at(m.toI, m.toJ) < 0) continue;
+          PlainBoard copy(s, random);
+          bool took = copy.play(m);
+          bool listed = std::find(legal.begin(), legal.end(), m) != legal.end();
+          EXPECT_EQ(took, listed) << picture << ": " << s.at(i, j) << " onto "
+                                  << s.at(m.toI, m.toJ);
+          EXPECT_EQ(took, s.isLegal(m)) << picture;
+          (took ? taken : refused)++;
+        }
+  }
+  EXPECT_GT(taken, 100);
+  EXPECT_GT(refused, 100);
 }
 
 TEST(BoardState, LegalMovesComeInTheirFixedOrder) {
@@ -111,7 +147,7 @@ TEST(Bots, GreedyBeatsRandomOnTheFirstGamesRow) {
   const PlaytestLevel& level = carriedLevels()[0];
   std::map<std::string, RowSummary> results;
   for (const std::string& name : Bot::names()) {
-    RowGames row{name, level.row, level.objective, {}};
+    RowGames row{name, level.row, level.difficulty, level.objective, {}};
     for (int k = 0; k < (name == "lookahead" ? 100 : 300); ++k)
       row.games.push_back(PlaytestGame::play(level, PlaytestGame::seedOf(7, 0, k), name));
     results[name] = PlaytestReport::summarize(row);

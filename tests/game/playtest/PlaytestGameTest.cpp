@@ -65,6 +65,42 @@ TEST(PlaytestGame, ItsSeedDecidesItAlone) {
   EXPECT_GT(boards.size(), 15u);
 }
 
+// A bot whose move the rules send back stops the game with an error naming
+// the move, the board, the row and the seed: a refused move never counts
+// as played.
+TEST(PlaytestGame, AMoveTheRulesRefuseStopsIt) {
+  // Onto the first star it finds from a numbered neighbour (row 3 starts with two).
+  class StarHungry : public Bot {
+   public:
+    Move choose(const BoardState& b) override {
+      for (int i = 0; i < b.width; ++i)
+        for (int j = 0; j < b.height; ++j)
+          for (auto [di, dj] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+            if (b.at(i, j) > 0 && b.at(i, j) < 10 && b.at(i + di, j + dj) == 10)
+              return {i, j, i + di, j + dj};
+      return b.legalMoves().front();
+    }
+  };
+  const PlaytestLevel& level = carriedLevels()[3];
+  StarHungry bot;
+  try {
+    PlaytestGame::play(level, 42, bot, "star-hungry");
+    FAIL() << "a refused move was played";
+  } catch (const std::logic_error& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("the rules refused the star-hungry bot's move from "), std::string::npos)
+        << what;
+    EXPECT_NE(what.find("(row 3, seed 42)"), std::string::npos) << what;
+    EXPECT_NE(what.find('*'), std::string::npos) << what;
+  }
+  // Off the board, the same.
+  class OffTheBoard : public Bot {
+   public:
+    Move choose(const BoardState& b) override { return {b.width - 1, 0, b.width, 0}; }
+  } off;
+  EXPECT_THROW(PlaytestGame::play(level, 42, off, "off"), std::logic_error);
+}
+
 TEST(PlaytestGame, DrawsNothingAndLoadsNoArt) {
   MvkArt::resetForTests();
   size_t pixels = Bitmap::pixelBytesHeld();

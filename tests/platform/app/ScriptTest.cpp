@@ -462,6 +462,22 @@ TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
   EXPECT_EQ(o.bot, "greedy");
   EXPECT_EQ(o.report, "out");
   EXPECT_EQ(*o.jobs, 4);
+  Options designer;
+  ASSERT_TRUE(Options::parse({"--playtest", "4,13,20-23", "--levels", "mine.tsv", "--compare",
+                              "other.tsv", "--moves", "moves.csv"},
+                             designer, error))
+      << error;
+  EXPECT_EQ(*designer.playtest, "4,13,20-23");
+  EXPECT_EQ(designer.levels, "mine.tsv");
+  EXPECT_EQ(designer.compare, "other.tsv");
+  EXPECT_EQ(designer.moves, "moves.csv");
+  Options tuner;
+  ASSERT_TRUE(Options::parse({"--tune", "1-30", "--bot", "lookahead", "--target", "95-30",
+                              "--report", "tuned", "--levels", "mine.tsv"},
+                             tuner, error))
+      << error;
+  EXPECT_EQ(*tuner.tune, "1-30");
+  EXPECT_EQ(tuner.target, "95-30");
   Options watched;
   ASSERT_TRUE(Options::parse({"--sandbox", "24", "--bot", "lookahead"}, watched, error)) << error;
   EXPECT_EQ(watched.bot, "lookahead");
@@ -477,6 +493,14 @@ TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
                  Case{{"--report", "out"}, "--report goes with --playtest"},
                  Case{{"--jobs", "2"}, "--jobs goes with --playtest"},
                  Case{{"--bot", "random"}, "--bot goes with --playtest or --sandbox"},
+                 Case{{"--levels", "mine.tsv"}, "--levels goes with --playtest"},
+                 Case{{"--moves", "m.csv"}, "--moves goes with --playtest"},
+                 Case{{"--tune", "0-3", "--compare", "x.tsv", "--target", "90-30"},
+                      "--compare goes with --playtest"},
+                 Case{{"--playtest", "all", "--tune", "0-3", "--target", "90-30"},
+                      "--playtest and --tune go apart"},
+                 Case{{"--tune", "0-3"}, "--tune needs --target P1-P2 (such as 90-30)"},
+                 Case{{"--playtest", "0", "--target", "90-30"}, "--target goes with --tune"},
                  Case{{"--sandbox", "3", "--bot", "all"},
                       "--sandbox plays one bot: random, greedy or lookahead"}}) {
     Options bad;
