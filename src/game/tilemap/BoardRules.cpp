@@ -161,6 +161,9 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
   --slidingMoves_;
   int a = source.value(), b = destination.value();
   source.setSelected(false);
+  inMove_ = true;
+  outcome_ = MoveOutcome{};
+  outcome_.a = a, outcome_.b = b;
   if (a == 10 && b == 10) {
     resetCell(source, 0, 2);
     exploding_ = true;
@@ -175,6 +178,7 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
     resetCell(source, 0, 2);  // pops back into its place, empty
     int result = a + b > 10 ? a + b - 10 : a + b;
     destination.setValue(result);
+    outcome_.result = destination.value();
     playSound(Assets::mergeCue(result));
     if (result != 0) addScore(1);
     if (isTuto) {
@@ -185,7 +189,14 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
     }
   }
   checkEndGame();
+  reportMove();
   runPendingShuffles();
+}
+
+void BoardRules::reportMove() {
+  inMove_ = false;
+  if (hooks.moveDone) hooks.moveDone(outcome_);
+  outcome_ = MoveOutcome{};
 }
 
 bool BoardRules::checkEndGame() {
@@ -212,6 +223,7 @@ void BoardRules::displayTuto() {
 // ---- Explosions ------------------------------------------------------------------
 
 void BoardRules::explodeTiles(Cell& star) {
+  ++outcome_.stars;
   playSound("sndExplosion");
   addScore(10);
   star.hideStar();
@@ -231,6 +243,7 @@ void BoardRules::removeTilesFromExplosion(Cell& star) {
     } else if (v > 0) {
       showFragments(*cell, star);
       resetCell(*cell, 0, 2);
+      ++outcome_.cleared;
     }
   }
   star.setValue(0);
@@ -252,6 +265,7 @@ void BoardRules::afterExplosion() {
     addTile();
     addTile(-1, -1, -1, true);
   }
+  reportMove();
   runPendingShuffles();
 }
 
@@ -332,6 +346,9 @@ void BoardRules::spawnTile(bool lastTile) {
 
 void BoardRules::displayMsgAndShuffle() {
   if (hooks.showDeadlockMessage) hooks.showDeadlockMessage();
+  // Within a move it is part of what the move came to; else it is told alone.
+  outcome_.deadlock = true;
+  if (!inMove_) reportMove();
   later(DEADLOCK_MESSAGE_TIME, [this] { shuffleAll(); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mavik/core/MvkCore.h"
+#include "mavik/fx/MvkMotion.h"
 #include "platform/random/Random.h"
 
 std::shared_ptr<MvkEmitter> MvkEmitter::create(std::vector<BitmapPtr> particlesImg,
@@ -68,6 +69,12 @@ void MvkEmitter::emit() {
     _particles.push_back(p);
     p->setGravity(xGravity, yGravity);
     p->reset();
+    // Reduced motion: the particle is drawn from the random source as
+    // always, and let go unseen.
+    if (MvkMotion::reduced) {
+      _particles.pop_back();
+      continue;
+    }
     if (t) {
       p->x += pivotX + t->x + xOffset;
       p->y += pivotY + t->y + yOffset;
