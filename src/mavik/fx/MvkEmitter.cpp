@@ -52,7 +52,9 @@ void MvkEmitter::update() {
 }
 
 bool MvkEmitter::animating() const {
-  if (!isPlaying || disposed_) return false;
+  // Reduced motion shows no particle: nothing to wake the loop for (the
+  // ticks still come, and with them the same draws).
+  if (!isPlaying || disposed_ || MvkMotion::reduced) return false;
   if (cyclesDone != cyclesMax && spentTime + 1 >= frequency && !images_.empty()) return true;
   return std::any_of(_particles.begin(), _particles.end(),
                      [](const auto& p) { return p->isActive; });
