@@ -146,10 +146,10 @@ AccessSnapshot Source::snapshot() {
   frame.key = "frame";
   frame.role = AccessRole::Frame;
   frame.name = MvkAccess::title;
-  frame.states = AccessState::ACTIVE | AccessState::ENABLED | AccessState::SHOWING;
-  frame.extents = root->boundsIn(nullptr);
-  if (auto s = static_cast<Stage*>(root.get()))
-    frame.extents = {0, 0, double(s->stageWidth()), double(s->stageHeight())};
+  frame.states = AccessState::ENABLED | AccessState::SHOWING;
+  auto stageNode = static_cast<Stage*>(root.get());
+  if (stageNode->active()) frame.states |= AccessState::ACTIVE;
+  frame.extents = {0, 0, double(stageNode->stageWidth()), double(stageNode->stageHeight())};
   out.push_back(frame);
   if (!scope) return out;
 

@@ -28,39 +28,26 @@ constexpr const char* EVENT_OBJECT = "org.a11y.atspi.Event.Object";
 
 // AT-SPI's numbers for the roles and states the game uses.
 constexpr unsigned ROLE_APPLICATION = 75;
-unsigned roleNumber(AccessRole role) {
+struct RoleName {
+  unsigned number;
+  const char* name;
+};
+RoleName roleOf(AccessRole role) {
   switch (role) {
     case AccessRole::Frame:
-      return 23;
+      return {23, "frame"};
     case AccessRole::Dialog:
-      return 16;
+      return {16, "dialog"};
     case AccessRole::Label:
-      return 29;
+      return {29, "label"};
     case AccessRole::PushButton:
-      return 43;
+      return {43, "push button"};
     case AccessRole::Table:
-      return 55;
+      return {55, "table"};
     case AccessRole::TableCell:
-      return 56;
+      return {56, "table cell"};
   }
-  return 0;
-}
-const char* roleName(AccessRole role) {
-  switch (role) {
-    case AccessRole::Frame:
-      return "frame";
-    case AccessRole::Dialog:
-      return "dialog";
-    case AccessRole::Label:
-      return "label";
-    case AccessRole::PushButton:
-      return "push button";
-    case AccessRole::Table:
-      return "table";
-    case AccessRole::TableCell:
-      return "table cell";
-  }
-  return "unknown";
+  return {0, "unknown"};
 }
 
 struct StateName {
@@ -214,6 +201,8 @@ bool AtspiBridge::embed() {
   desktopName_ = name ? name : "";
   desktopPath_ = path ? path : NULL_PATH;
   g_variant_unref(reply);
+  // A screen reader follows the focus of the window it was told is active.
+  if (!items_.empty() && (items_[0].states & AccessState::ACTIVE)) activate(0, true);
   return true;
 }
 
@@ -393,9 +382,9 @@ GVariant* AtspiBridge::answer(int index, const std::string& iface, const std::st
 
   if (iface == ACCESSIBLE) {
     if (member == "GetRole")
-      return g_variant_new("(u)", item ? roleNumber(item->role) : ROLE_APPLICATION);
+      return g_variant_new("(u)", item ? roleOf(item->role).number : ROLE_APPLICATION);
     if (member == "GetRoleName" || member == "GetLocalizedRoleName")
-      return g_variant_new("(s)", item ? roleName(item->role) : "application");
+      return g_variant_new("(s)", item ? roleOf(item->role).name : "application");
     if (member == "GetState") return stateSet(item ? item->states : 0);
     if (member == "GetChildAtIndex") return refTuple(childAt(index, argInt(0)));
     if (member == "GetChildren") {
@@ -586,12 +575,18 @@ void AtspiBridge::take(AccessSnapshot next) {
         continue;
       }
       emit(int(k), EVENT_OBJECT, "StateChanged", s.name, on, 0, nullptr);
+      if (s.flag == AccessState::ACTIVE && item.role == AccessRole::Frame) activate(int(k), on);
     }
   }
   for (int k : gainedFocus) {
     emit(k, EVENT_OBJECT, "StateChanged", "focused", 1, 0, nullptr);
     emit(k, "org.a11y.atspi.Event.Focus", "Focus", "", 0, 0, nullptr);
   }
+}
+
+void AtspiBridge::activate(int index, bool on) {
+  emit(index, "org.a11y.atspi.Event.Window", on ? "Activate" : "Deactivate", "", 0, 0,
+       g_variant_new_string(items_[size_t(index)].name.c_str()));
 }
 
 void AtspiBridge::refresh() {

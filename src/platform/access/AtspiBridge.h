@@ -56,6 +56,7 @@ class AtspiBridge {
   void emit(int index, const char* iface, const char* member, const std::string& detail, int d1,
             int d2, _GVariant* data);
   void take(AccessSnapshot next);
+  void activate(int index, bool on);  // the window event of a frame
 
   _GDBusConnection* bus_;
   std::string appName_, unique_;
