@@ -13,6 +13,7 @@ stack is not installed.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -218,6 +219,18 @@ def first_run(args, reader, tmp):
                       if b.getState().contains(p.STATE_FOCUSED)]
         if focusedNow != [expected[-1]]:
             fail("focused now: %r" % focusedNow)
+
+        # The shop: every item says what it is and what it costs, or that it is worn.
+        reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Skin shop"))
+        item = re.compile(r"^(Number style|Colour palette|Tile style) \d+, "
+                          r"(1,000 coins|owned|owned, equipped)$")
+        items = reader.wait("the shop's items", lambda: [
+            b.name for b in reader.find(frame, p.ROLE_PUSH_BUTTON) if item.match(b.name)])
+        worn = [n for n in items if n.endswith("owned, equipped")]
+        if len(worn) != 3 or not any(n.endswith("1,000 coins") for n in items):
+            fail("the shop's items read %r" % items)
+        reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "OK"))
+        reader.one(frame, p.ROLE_PUSH_BUTTON, "Play level 1")
 
         # The language, switched in the help popup: every name in French.
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Help"))
