@@ -18,7 +18,7 @@ struct Played {
 
 // The script played on row 3 with the same seed, into a folder of its own.
 Played play(const fs::path& dir, const std::string& name, const std::string& script,
-         const std::string& extra) {
+            const std::string& extra) {
   fs::path save = dir / name, tree = dir / (name + ".json");
   int status =
       Program::runShell("--headless --seed 5 --level 3 --save-dir " + save.string() + " " + extra +
