@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "game/AccessNames.h"
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
@@ -25,13 +26,16 @@
 #include "game/tools/GameLaunch.h"
 #include "game/tools/TileContrast.h"
 #include "game/tools/UiGallery.h"
+#include "mavik/access/MvkAccess.h"
 #include "mavik/core/MvkCore.h"
+#include "mavik/fx/MvkMotion.h"
 #include "mavik/meta/MvkAdOverlay.h"
 #include "mavik/save/MvkSave.h"
 #include "mavik/ui/MvkFocus.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
 #include "platform/Memory.h"
+#include "platform/access/AtspiBridge.h"
 #include "platform/app/App.h"
 #include "platform/app/DisplayTiming.h"
 #include "platform/app/EntryGuard.h"
@@ -40,6 +44,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/SessionRecorder.h"
 #include "platform/app/StopSignals.h"
+#include "platform/config/DesktopMotion.h"
 #include "platform/config/RemoteConfigFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/random/Random.h"
@@ -287,8 +292,35 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
     app.everyLoop([notifications](bool active) { notifications->poll(active); });
   }
 
+  // Reduced motion as asked, or as the desktop wants it (a window's game only:
+  // a headless run is the same on every machine).
+  MvkMotion::reduced =
+      options.reduceMotion || (!options.headless && DesktopMotion::animationsOff());
+
   // The keyboard's focus hears the keys first; the back key's routing comes after it.
   MvkFocus::install(app.stage());
+  // A screen reader hears the game where the desktop's accessibility bus
+  // runs; elsewhere nothing is started.
+  AccessNames::install();
+  std::unique_ptr<AtspiBridge> access;
+  if (!options.headless) access = AtspiBridge::connect("Ondrix", MvkAccess::source());
+  struct AccessShutDown {
+    ~AccessShutDown() { MvkAccess::uninstall(); }
+  } accessShutDown;
+  if (access) {
+    access->place = [&app](const Rect& r, bool screen) {
+      App::WindowSize size = app.windowSize();
+      double kx = size.pixelWidth > 0 ? double(size.pointWidth) / size.pixelWidth : 1;
+      double ky = size.pixelHeight > 0 ? double(size.pointHeight) / size.pixelHeight : 1;
+      Rect out{r.x * kx, r.y * ky, r.width * kx, r.height * ky};
+      int wx = 0, wy = 0;
+      if (screen && app.window()) SDL_GetWindowPosition(app.window(), &wx, &wy);
+      out.x += wx, out.y += wy;
+      return out;
+    };
+    MvkAccess::install(app.stage(), *access);
+    app.everyLoop([bridge = access.get()](bool) { bridge->pump(); });
+  }
 
   Services::share = std::make_shared<DesktopShare>();
   if (options.ads == "simulated")

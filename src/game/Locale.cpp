@@ -83,6 +83,36 @@ const LocaleText Locale::DOUBLE_REWARD{"Double reward!", "Récompense doublée !
 const LocaleText Locale::DOUBLE_COINS{"Coins x2", "Pièces x2"};
 const LocaleText Locale::OPEN_ANOTHER{"Open\nanother one", "En ouvrir\nun autre"};
 const LocaleText Locale::GIFT_UNLOCKED{"Gift unlocked!", "Cadeau débloqué !"};
+const LocaleText Locale::ACCESS_PLAY_LEVEL{"Play level", "Jouer le niveau"};
+const LocaleText Locale::ACCESS_DAILY_GIFT{"Daily gift", "Cadeau du jour"};
+const LocaleText Locale::ACCESS_HELP{"Help", "Aide"};
+const LocaleText Locale::ACCESS_SKIN_SHOP{"Skin shop", "Boutique de styles"};
+const LocaleText Locale::ACCESS_SHUFFLE{"Shuffle", "Mélanger"};
+const LocaleText Locale::ACCESS_COINS{"coins", "pièces"};
+const LocaleText Locale::ACCESS_SOUND_ON{"Sound on", "Son activé"};
+const LocaleText Locale::ACCESS_SOUND_OFF{"Sound off", "Son coupé"};
+const LocaleText Locale::ACCESS_LANGUAGE{"Language: English", "Langue : français"};
+const LocaleText Locale::ACCESS_PAUSE{"Pause", "Pause"};
+const LocaleText Locale::ACCESS_CLOSE{"Close", "Fermer"};
+const LocaleText Locale::ACCESS_HOME{"Home", "Accueil"};
+const LocaleText Locale::ACCESS_RESTART{"Restart", "Recommencer"};
+const LocaleText Locale::ACCESS_GIFT{"Gift", "Cadeau"};
+const LocaleText Locale::ACCESS_NUMBER_STYLE{"Number style", "Style de chiffres"};
+const LocaleText Locale::ACCESS_COLOUR_PALETTE{"Colour palette", "Palette de couleurs"};
+const LocaleText Locale::ACCESS_TILE_STYLE{"Tile style", "Style de tuiles"};
+const LocaleText Locale::ACCESS_OWNED{"owned", "acquis"};
+const LocaleText Locale::ACCESS_EQUIPPED{"equipped", "équipé"};
+const LocaleText Locale::ACCESS_BOARD{"Board", "Plateau"};
+const LocaleText Locale::ACCESS_EMPTY{"empty", "vide"};
+const LocaleText Locale::ACCESS_STAR{"star", "étoile"};
+const LocaleText Locale::ACCESS_EXPLOSION{"Explosion", "Explosion"};
+const LocaleText Locale::ACCESS_TILES_CLEARED{"tiles cleared", "tuiles effacées"};
+const LocaleText Locale::ACCESS_SCORE{"Score", "Score"};
+const LocaleText Locale::ACCESS_OF{"of", "sur"};
+const LocaleText Locale::ACCESS_LEVEL_WON{"Level won!", "Niveau gagné !"};
+const LocaleText Locale::ACCESS_LEVEL_LOST{"Board full, level lost", "Plateau plein, niveau perdu"};
+const LocaleText Locale::ACCESS_NO_MERGING{"No merge left, the tiles are shuffled",
+                                           "Plus de fusion possible, les tuiles sont mélangées"};
 
 int Locale::languageFromDevice(std::string_view code) {
   std::string lower(code);
@@ -149,6 +179,35 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"DOUBLE_COINS", &DOUBLE_COINS, false},
       {"OPEN_ANOTHER", &OPEN_ANOTHER, false},
       {"GIFT_UNLOCKED", &GIFT_UNLOCKED, false},
+      {"ACCESS_PLAY_LEVEL", &ACCESS_PLAY_LEVEL, false},
+      {"ACCESS_DAILY_GIFT", &ACCESS_DAILY_GIFT, false},
+      {"ACCESS_HELP", &ACCESS_HELP, false},
+      {"ACCESS_SKIN_SHOP", &ACCESS_SKIN_SHOP, false},
+      {"ACCESS_SHUFFLE", &ACCESS_SHUFFLE, false},
+      {"ACCESS_COINS", &ACCESS_COINS, false},
+      {"ACCESS_SOUND_ON", &ACCESS_SOUND_ON, false},
+      {"ACCESS_SOUND_OFF", &ACCESS_SOUND_OFF, false},
+      {"ACCESS_LANGUAGE", &ACCESS_LANGUAGE, false},
+      {"ACCESS_PAUSE", &ACCESS_PAUSE, false},
+      {"ACCESS_CLOSE", &ACCESS_CLOSE, false},
+      {"ACCESS_HOME", &ACCESS_HOME, false},
+      {"ACCESS_RESTART", &ACCESS_RESTART, false},
+      {"ACCESS_GIFT", &ACCESS_GIFT, false},
+      {"ACCESS_NUMBER_STYLE", &ACCESS_NUMBER_STYLE, false},
+      {"ACCESS_COLOUR_PALETTE", &ACCESS_COLOUR_PALETTE, false},
+      {"ACCESS_TILE_STYLE", &ACCESS_TILE_STYLE, false},
+      {"ACCESS_OWNED", &ACCESS_OWNED, false},
+      {"ACCESS_EQUIPPED", &ACCESS_EQUIPPED, false},
+      {"ACCESS_BOARD", &ACCESS_BOARD, false},
+      {"ACCESS_EMPTY", &ACCESS_EMPTY, false},
+      {"ACCESS_STAR", &ACCESS_STAR, false},
+      {"ACCESS_EXPLOSION", &ACCESS_EXPLOSION, false},
+      {"ACCESS_TILES_CLEARED", &ACCESS_TILES_CLEARED, false},
+      {"ACCESS_SCORE", &ACCESS_SCORE, false},
+      {"ACCESS_OF", &ACCESS_OF, false},
+      {"ACCESS_LEVEL_WON", &ACCESS_LEVEL_WON, false},
+      {"ACCESS_LEVEL_LOST", &ACCESS_LEVEL_LOST, false},
+      {"ACCESS_NO_MERGING", &ACCESS_NO_MERGING, false},
   };
   return all;
 }

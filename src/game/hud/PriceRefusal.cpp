@@ -7,6 +7,7 @@
 
 #include "game/Assets.h"
 #include "mavik/core/MvkCore.h"
+#include "mavik/fx/MvkMotion.h"
 #include "platform/display/Node.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
@@ -34,7 +35,8 @@ bool PriceRefusal::shaking(const Node* picture) {
 void PriceRefusal::refuse(const std::vector<Node*>& price) {
   Assets::sfxGroup().play(CUE);
   if (price.empty() || std::any_of(price.begin(), price.end(), shaking)) return;
-  double amplitude = AMPLITUDE * MvkCore::scale;
+  // Reduced motion: the price flushes red without shaking.
+  double amplitude = MvkMotion::reduced ? 0 : AMPLITUDE * MvkCore::scale;
   std::vector<std::pair<std::weak_ptr<Node>, double>> pictures;
   for (Node* n : price) {
     pictures.push_back({n->weak_from_this(), n->x});

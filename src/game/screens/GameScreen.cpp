@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "game/AccessNames.h"
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
@@ -26,6 +27,7 @@
 #include "game/screens/Screens.h"
 #include "game/tilemap/GameMap.h"
 #include "game/tilemap/Tutorial.h"
+#include "mavik/access/MvkAccess.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/fx/BoxBlur.h"
 #include "mavik/meta/MvkRewardedObj.h"
@@ -134,6 +136,11 @@ void GameScreen::initialize() {
     message->x = (stage->stageWidth() - message->width()) / 2 - x;
     message->y = (stage->stageHeight() - message->height()) / 2 - y;
     showNotice(message, GameMap::DEADLOCK_MESSAGE_TIME);
+  };
+  gameMap_->hooks.moveDone = [this](const MoveOutcome& outcome) {
+    if (MvkAccess::active())
+      MvkAccess::announce(AccessNames::move(outcome, currentScore(), scoreObjective(), ended_,
+                                            score_ && score_->isObjectiveReached()));
   };
   placeBoard();
 

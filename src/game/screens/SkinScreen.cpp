@@ -18,6 +18,7 @@
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "mavik/utils/MvkArt.h"
+#include "mavik/utils/MvkU.h"
 #include "platform/services/Services.h"
 #include "platform/time/FrameClock.h"
 
@@ -411,4 +412,22 @@ void SkinScreen::dispose() {
   pricePicture_.reset();
   removeChildren();
   MvkScreen::dispose();
+}
+
+std::string SkinScreen::accessName(const Node& button) const {
+  for (const List& l : lists_)
+    for (int i = 0; i < int(l.items.size()); ++i) {
+      if (l.items[size_t(i)].get() != &button) continue;
+      int lang = Locale::lang;
+      const LocaleText& kind = l.kind == Kind::Numbers  ? Locale::ACCESS_NUMBER_STYLE
+                               : l.kind == Kind::Colors ? Locale::ACCESS_COLOUR_PALETTE
+                                                        : Locale::ACCESS_TILE_STYLE;
+      std::string name = kind[lang] + " " + std::to_string(i + 1) + ", ";
+      if (!owns(l.kind, i))
+        return name + MvkU::getComaFormat(price_) + " " + Locale::ACCESS_COINS[lang];
+      name += Locale::ACCESS_OWNED[lang];
+      if (l.items[size_t(i)]->selected()) name += ", " + Locale::ACCESS_EQUIPPED[lang];
+      return name;
+    }
+  return "";
 }

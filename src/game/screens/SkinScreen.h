@@ -44,6 +44,10 @@ class SkinScreen : public MvkScreen {
   // The price tag of an item not owned: its plate and its price, on each look.
   static std::vector<Node*> priceTag(const MvkButton& button);
 
+  // What a screen reader calls an item button of this screen ("Colour
+  // palette 3, 1,000 coins", "Tile style 1, owned, equipped"); "" for another node.
+  std::string accessName(const Node& button) const;
+
   std::string typeName() const override { return "SkinScreen"; }
 
  private:

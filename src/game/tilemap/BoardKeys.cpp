@@ -1,5 +1,7 @@
 #include "game/tilemap/BoardKeys.h"
 
+#include "game/AccessNames.h"
+#include "game/Locale.h"
 #include "game/tilemap/GameMap.h"
 #include "platform/display/Stage.h"
 
@@ -69,11 +71,54 @@ void BoardKeys::onPress() {
 }
 
 Rect BoardKeys::ringRect() const {
-  auto board = board_.lock();
-  if (!board || !board->stage()) return {};
   settle();
-  if (!board->getTile(i_, j_)) return {};
-  Point c = board->cellPosition(i_, j_);
+  return placeRect(i_, j_);
+}
+
+int BoardKeys::rows() const {
+  auto board = board_.lock();
+  return board ? board->GRID_HEIGHT : 0;
+}
+
+int BoardKeys::columns() const {
+  auto board = board_.lock();
+  return board ? board->GRID_WIDTH : 0;
+}
+
+std::string BoardKeys::accessName() const { return Locale::ACCESS_BOARD[Locale::lang]; }
+
+bool BoardKeys::hasPlace(int column, int row) const {
+  auto board = board_.lock();
+  return board && board->getTile(column, row);
+}
+
+std::string BoardKeys::placeName(int column, int row) const {
+  auto board = board_.lock();
+  auto tile = board ? board->getTile(column, row) : nullptr;
+  return tile ? AccessNames::cell(tile->value()) : "";
+}
+
+bool BoardKeys::placeSelected(int column, int row) const {
+  auto board = board_.lock();
+  auto tile = board ? board->getTile(column, row) : nullptr;
+  return tile && board->selectedTile() == tile;
+}
+
+bool BoardKeys::focusedPlace(int& column, int& row) const {
+  settle();
+  if (!hasPlace(i_, j_)) return false;
+  column = i_, row = j_;
+  return true;
+}
+
+void BoardKeys::focusPlace(int column, int row) {
+  if (hasPlace(column, row)) i_ = column, j_ = row;
+}
+
+Rect BoardKeys::placeRect(int column, int row) const {
+  auto board = board_.lock();
+  if (!board || !board->stage() || !board->getTile(column, row)) return {};
+  Point c = board->cellPosition(column, row);
   double half = board->cellSize() / 2;
   Point a = board->localToGlobal({c.x - half, c.y - half});
   Point b = board->localToGlobal({c.x + half, c.y + half});

@@ -19,6 +19,17 @@ class BoardKeys : public MvkFocusArea {
   Rect ringRect() const override;
   std::string focusName() const override;
 
+  // The board as a screen reader's table: a place is a cell, named by its value.
+  int rows() const override;
+  int columns() const override;
+  std::string accessName() const override;
+  bool hasPlace(int column, int row) const override;
+  std::string placeName(int column, int row) const override;
+  bool placeSelected(int column, int row) const override;
+  Rect placeRect(int column, int row) const override;
+  bool focusedPlace(int& column, int& row) const override;
+  void focusPlace(int column, int row) override;
+
  private:
   void settle() const;  // the focus on a cell that exists, the first one else
 

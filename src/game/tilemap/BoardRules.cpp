@@ -172,6 +172,9 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
   --slidingMoves_;
   int a = source.value(), b = destination.value();
   source.setSelected(false);
+  inMove_ = true;
+  outcome_ = MoveOutcome{};
+  outcome_.a = a, outcome_.b = b;
   if (!takesMove(a, b)) {
     resetCell(source, a, 0);  // slides back with its value
     refuseMove(source, destination);
@@ -184,6 +187,7 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
     resetCell(source, 0, 2);  // pops back into its place, empty
     int result = a + b > 10 ? a + b - 10 : a + b;
     destination.setValue(result);
+    outcome_.result = destination.value();
     playSound(Assets::mergeCue(result));
     if (result != 0) addScore(1);
     if (isTuto) {
@@ -194,7 +198,14 @@ void BoardRules::resolveMove(Cell& source, Cell& destination) {
     }
   }
   checkEndGame();
+  reportMove();
   runPendingShuffles();
+}
+
+void BoardRules::reportMove() {
+  inMove_ = false;
+  if (hooks.moveDone) hooks.moveDone(outcome_);
+  outcome_ = MoveOutcome{};
 }
 
 bool BoardRules::checkEndGame() {
@@ -221,6 +232,7 @@ void BoardRules::displayTuto() {
 // ---- Explosions ------------------------------------------------------------------
 
 void BoardRules::explodeTiles(Cell& star) {
+  ++outcome_.stars;
   playSound("sndExplosion");
   addScore(10);
   star.hideStar();
@@ -240,6 +252,7 @@ void BoardRules::removeTilesFromExplosion(Cell& star) {
     } else if (v > 0) {
       showFragments(*cell, star);
       resetCell(*cell, 0, 2);
+      ++outcome_.cleared;
     }
   }
   star.setValue(0);
@@ -261,6 +274,7 @@ void BoardRules::afterExplosion() {
     addTile();
     addTile(-1, -1, -1, true);
   }
+  reportMove();
   runPendingShuffles();
 }
 
@@ -341,6 +355,9 @@ void BoardRules::spawnTile(bool lastTile) {
 
 void BoardRules::displayMsgAndShuffle() {
   if (hooks.showDeadlockMessage) hooks.showDeadlockMessage();
+  // Within a move it is part of what the move came to; else it is told alone.
+  outcome_.deadlock = true;
+  if (!inMove_) reportMove();
   later(DEADLOCK_MESSAGE_TIME, [this] { shuffleAll(); });
 }
 

@@ -162,6 +162,7 @@ class BoardRules {
   void clearSelection();
   bool owns(const Cell& cell) const { return cellAt(cell.i, cell.j) == &cell; }
   void addScore(int points);
+  void reportMove();
 
   Grid grid_;
   std::vector<Cell*> cells_;
@@ -178,6 +179,8 @@ class BoardRules {
   int pendingShuffles_ = 0;
   bool started_ = false;
   bool stopped_ = false;
+  bool inMove_ = false;  // a move's rules run: its outcome is told at their end
+  MoveOutcome outcome_;
 
   FrameClock* clock_;
   Random* random_;

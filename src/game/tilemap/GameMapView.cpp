@@ -11,6 +11,7 @@
 #include "mavik/core/MvkCore.h"
 #include "mavik/core/MvkScreen.h"
 #include "mavik/fx/MvkEmitter.h"
+#include "mavik/fx/MvkMotion.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/display/Stage.h"
 #include "platform/random/Random.h"
@@ -154,7 +155,11 @@ void GameMap::animateMove(const std::shared_ptr<Tile>& source,
   trail->visible = !(destination->value() == 10 && source->value() != 10);
   addChildAt(trail, getChildIndex(source.get()));
   std::weak_ptr<MvkEmitter> weakTrail = trail;
-  Tweens::to(source, SLIDE_TIME, {{"x", destination->x}, {"y", destination->y}})
+  // Reduced motion: the tile fades where it stands instead of sliding.
+  Tweens::to(source, SLIDE_TIME,
+             MvkMotion::reduced
+                 ? std::vector<TweenVar>{{"alpha", 0}}
+                 : std::vector<TweenVar>{{"x", destination->x}, {"y", destination->y}})
       .ease(Ease::quadOut())
       .then([this, weakTrail] {
         auto t = weakTrail.lock();
@@ -170,7 +175,11 @@ void GameMap::playExplosion(const Tile& star) {
   double s = MvkCore::scale, r = ratio();
   Point c{star.x, star.y};
 
-  if (auto screen = MvkCore::currentScreen) {
+  // The shake's jolts are drawn with reduced motion too: the game's random
+  // source gives the rules the same numbers either way.
+  EaseFn jolts = Ease::rough(40, 5, Random::main());
+  bool moving = !MvkMotion::reduced;  // else no shake, no flash; the burst goes unseen
+  if (auto screen = MvkCore::currentScreen; screen && moving) {
     // The screen trembles about its centre, then settles where it was built.
     Tweens::killTweensOf(screen.get());
     screen->scaleX = screen->scaleY = 1;
@@ -180,7 +189,7 @@ void GameMap::playExplosion(const Tile& star) {
     std::weak_ptr<Node> weakScreen = screen;
     Point home = screenStart_;
     Tweens::aroundPoint(screen, 0.5, centre, {{"scaleX", 1.05}, {"scaleY", 1.05}})
-        .ease(Ease::rough(40, 5, Random::main()))
+        .ease(jolts)
         .then([weakScreen, home] {
           if (auto sc = weakScreen.lock()) {
             sc->scaleX = sc->scaleY = 1;
@@ -190,7 +199,7 @@ void GameMap::playExplosion(const Tile& star) {
   }
 
   Tweens::killTweensOf(bigStar_.get());
-  bigStar_->visible = true;
+  bigStar_->visible = moving;
   bigStar_->x = c.x, bigStar_->y = c.y;
   bigStar_->rotation = 0;
   Tweens::to(bigStar_, 0.75, {{"rotation", 360}, {"scaleX", 3 * r}, {"scaleY", 3 * r}})
@@ -211,7 +220,7 @@ void GameMap::playExplosion(const Tile& star) {
   Tweens::killTweensOf(brightSquare_.get());
   brightSquare_->scaleX = brightSquare_->scaleY = 1;
   brightSquare_->centerPivot();
-  brightSquare_->visible = true;
+  brightSquare_->visible = moving;
   brightSquare_->x = c.x, brightSquare_->y = c.y;
   brightSquare_->colorTransform = wash(Tile::paletteColor(10));
   brightSquare_->scaleX = brightSquare_->scaleY = 0.5;
@@ -254,6 +263,12 @@ void GameMap::flyCopy(size_t index, const std::shared_ptr<Tile>& from,
   copy->mouseEnabled = copy->mouseChildren = false;
   addChild(copy);
   copies_[to.get()] = copy;
+  if (MvkMotion::reduced) {
+    // No flight: the copy fades in on its cell as it would have landed.
+    copy->x = to->x, copy->y = to->y, copy->alpha = 0;
+    Tweens::to(copy, 0.35, {{"alpha", 1}}).delay(SHUFFLE_FIRST_LANDING - 0.35 + delay);
+    return;
+  }
   Tweens::to(copy, 0.35, {{"x", centre.x}, {"y", centre.y}}).ease(Ease::quadOut()).delay(delay);
   Tweens::to(copy, 0.35, {{"x", to->x}, {"y", to->y}})
       .ease(Ease::quadOut())
@@ -262,6 +277,7 @@ void GameMap::flyCopy(size_t index, const std::shared_ptr<Tile>& from,
 
 void GameMap::shineAllTiles() {
   Assets::sfxGroup().play("sndShineAllTiles", 1, 0.5);
+  if (MvkMotion::reduced) return;  // the light sweep hops and flashes the whole board
   double s = MvkCore::scale;
   int W = GRID_WIDTH, H = GRID_HEIGHT;
   // Anti-diagonals from the bottom-right corner; the last one lit is H − W − 2.

@@ -3,6 +3,7 @@
 #include "game/ArtCatalogue.h"
 #include "game/Skin.h"
 #include "mavik/core/MvkCore.h"
+#include "mavik/fx/MvkMotion.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/random/Random.h"
 #include "platform/tween/Tweens.h"
@@ -70,9 +71,16 @@ void Tile::grow() {
   double duration = 0.4 + Random::main().range(0, 0.2);
   auto self = weak_from_this().lock();
   if (!self) return;  // a tile no one holds (a test's) shows its value at rest
-  scaleX = scaleY = 0.25 * restScale_;
   // A new growth replaces one still under way.
   if (auto previous = growth_.lock()) previous->kill();
+  if (MvkMotion::reduced) {
+    // At its size at once, fading in.
+    scaleX = scaleY = restScale_;
+    alpha = 0;
+    growth_ = Tweens::to(self, FADE_TIME, {{"alpha", 1}}).handle();
+    return;
+  }
+  scaleX = scaleY = 0.25 * restScale_;
   growth_ =
       Tweens::to(self, duration, {{"scaleX", restScale_}, {"scaleY", restScale_}, {"alpha", 1}})
           .ease(Ease::backOut(2))
@@ -143,7 +151,7 @@ void Tile::reset(double toX, double toY, int v, int look) {
     Tweens::killTweensOf(this);
     alpha = 0;
     x = toX, y = toY;
-    scaleX = scaleY = 0.25 * restScale_;
+    scaleX = scaleY = (MvkMotion::reduced ? 1 : 0.25) * restScale_;
     if (self) Tweens::to(self, 0.2, {{"alpha", 1}, {"scaleX", restScale_}, {"scaleY", restScale_}});
   } else if (self) {
     // The slide; a growth the value started goes on beside it. Without one,

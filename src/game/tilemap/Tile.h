@@ -16,6 +16,7 @@ class Tile : public MvkClip, public Cell {
 
   static std::string cellName(int i, int j);  // "2_1": column 2, row 1
   static constexpr unsigned EMPTY_COLOR = 0x3A3A3A;
+  static constexpr double FADE_TIME = 0.2;  // a growth, with reduced motion
 
   // The normal write: negative values are ignored, values above 10 keep
   // their excess over 10 (13 → 3, 20 → a star). A value written into an

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mavik/core/MvkCore.h"
+#include "mavik/fx/MvkMotion.h"
 #include "platform/random/Random.h"
 
 std::shared_ptr<MvkEmitter> MvkEmitter::create(std::vector<BitmapPtr> particlesImg,
@@ -51,7 +52,9 @@ void MvkEmitter::update() {
 }
 
 bool MvkEmitter::animating() const {
-  if (!isPlaying || disposed_) return false;
+  // Reduced motion shows no particle: nothing to wake the loop for (the
+  // ticks still come, and with them the same draws).
+  if (!isPlaying || disposed_ || MvkMotion::reduced) return false;
   if (cyclesDone != cyclesMax && spentTime + 1 >= frequency && !images_.empty()) return true;
   return std::any_of(_particles.begin(), _particles.end(),
                      [](const auto& p) { return p->isActive; });
@@ -68,6 +71,12 @@ void MvkEmitter::emit() {
     _particles.push_back(p);
     p->setGravity(xGravity, yGravity);
     p->reset();
+    // Reduced motion: the particle is drawn from the random source as
+    // always, and let go unseen.
+    if (MvkMotion::reduced) {
+      _particles.pop_back();
+      continue;
+    }
     if (t) {
       p->x += pivotX + t->x + xOffset;
       p->y += pivotY + t->y + yOffset;

@@ -43,7 +43,7 @@ Stage* stageNow() {
   return s ? static_cast<Stage*>(s.get()) : nullptr;
 }
 
-MvkFocusArea* areaOf(const Node& node) {
+MvkFocusArea* areaFor(const Node& node) {
   auto& areas = state().areas;
   areas.erase(
       std::remove_if(areas.begin(), areas.end(), [](const Area& a) { return a.node.expired(); }),
@@ -63,7 +63,7 @@ void findModal(Node& node, Node*& top) {
   for (auto& c : node.children()) findModal(*c, top);
 }
 
-Node* scope(Stage& stage) {
+Node* scopeOf(Stage& stage) {
   Node* top = nullptr;
   findModal(stage, top);
   if (top) return top;
@@ -75,7 +75,7 @@ Node* scope(Stage& stage) {
 void collect(Node& node, std::vector<NodePtr>& out, bool root) {
   if (!node.visible || node.alpha <= 0) return;
   if (!root) {
-    if (areaOf(node)) {
+    if (areaFor(node)) {
       out.push_back(node.shared_from_this());
       return;
     }
@@ -128,7 +128,7 @@ void setFocus(const NodePtr& node) {
   s.focused = node;
   Stage* stage = stageNow();
   if (!stage || !node) return;
-  NodePtr where = scope(*stage)->shared_from_this();
+  NodePtr where = scopeOf(*stage)->shared_from_this();
   auto& kept = s.remembered;
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [&](auto& r) { return r.first.expired() || r.first.lock() == where; }),
@@ -142,7 +142,7 @@ void setFocus(const NodePtr& node) {
 NodePtr defaultStop(const std::vector<NodePtr>& list, bool backwards) {
   if (list.empty()) return nullptr;
   if (Stage* stage = stageNow()) {
-    Node* where = scope(*stage);
+    Node* where = scopeOf(*stage);
     for (auto& r : state().remembered)
       if (r.first.lock().get() == where) {
         NodePtr last = r.second.lock();
@@ -151,7 +151,7 @@ NodePtr defaultStop(const std::vector<NodePtr>& list, bool backwards) {
   }
   if (backwards) return list.back();
   for (auto& n : list)
-    if (areaOf(*n)) return n;
+    if (areaFor(*n)) return n;
   return list.front();
 }
 
@@ -196,7 +196,7 @@ void placeRing() {
   }
   Rect b;
   if (state().shown && focus) {
-    MvkFocusArea* area = areaOf(*focus);
+    MvkFocusArea* area = areaFor(*focus);
     b = area ? area->ringRect() : focus->boundsIn(nullptr);
   }
   ring->visible = state().shown && b.width > 0 && b.height > 0;
@@ -212,6 +212,12 @@ void placeRing() {
   if (ring->parent() != stage || stage->getChildIndex(ring.get()) != stage->numChildren() - 1)
     stage->addChild(ring);
 }
+
+// What a key's press dispatches to the stage is no pointer use.
+struct Activating {
+  Activating() { state().activating = true; }
+  ~Activating() { state().activating = false; }
+};
 
 void pointerUsed() {
   if (state().activating || !state().shown) return;
@@ -251,7 +257,7 @@ void MvkFocus::uninstall() {
 
 void MvkFocus::addArea(const NodePtr& node, std::shared_ptr<MvkFocusArea> area) {
   if (!node) return;
-  areaOf(*node);  // drops the areas of nodes gone
+  areaFor(*node);  // drops the areas of nodes gone
   auto& areas = state().areas;
   for (auto& a : areas)
     if (a.node.lock() == node) {
@@ -265,7 +271,7 @@ std::vector<NodePtr> MvkFocus::stops() {
   std::vector<NodePtr> out;
   Stage* stage = stageNow();
   if (!stage) return out;
-  collect(*scope(*stage), out, true);
+  collect(*scopeOf(*stage), out, true);
   readingOrder(out);
   return out;
 }
@@ -288,12 +294,8 @@ bool MvkFocus::handleKey(int keyCode, bool shift) {
     placeRing();
     return true;
   }
-  MvkFocusArea* area = areaOf(*focus);
-  // What a key's press dispatches to the stage is no pointer use.
-  struct Activating {
-    Activating() { state().activating = true; }
-    ~Activating() { state().activating = false; }
-  } activating;
+  MvkFocusArea* area = areaFor(*focus);
+  Activating activating;
   int n = int(list.size());
   auto step = [&](int by) { setFocus(list[size_t(((at + by) % n + n) % n)]); };
   if (tab) {
@@ -329,8 +331,33 @@ bool MvkFocus::ringShown() {
 std::string MvkFocus::focusedName() {
   NodePtr focus = focused();
   if (!ringShown() || !focus) return "";
-  MvkFocusArea* area = areaOf(*focus);
+  MvkFocusArea* area = areaFor(*focus);
   return area ? area->focusName() : focus->name;
 }
 
 std::shared_ptr<BitmapNode> MvkFocus::ring() { return state().ring.lock(); }
+
+Node* MvkFocus::scope() {
+  Stage* stage = stageNow();
+  return stage ? ::scopeOf(*stage) : nullptr;
+}
+
+MvkFocusArea* MvkFocus::areaOf(const Node& node) { return areaFor(node); }
+
+void MvkFocus::focusOn(const NodePtr& node) {
+  if (!node || !stageNow()) return;
+  setFocus(node);
+  state().shown = true;
+  placeRing();
+}
+
+void MvkFocus::press(const NodePtr& node) {
+  Stage* stage = stageNow();
+  if (!stage || !node) return;
+  Activating activating;
+  if (MvkFocusArea* area = areaFor(*node))
+    area->onPress();
+  else
+    stage->activate(*node);
+  placeRing();
+}

@@ -44,4 +44,14 @@ class MvkFocus {
   // The frontmost open popup that holds a veil, or an advertisement shown
   // over everything; null when neither is open.
   static Node* topModal();
+
+  // What the stops belong to: the topmost popup that holds a veil, else the
+  // current screen (null before the install).
+  static Node* scope();
+  // The area registered for that node, if any.
+  static MvkFocusArea* areaOf(const Node& node);
+  // The focus moves to that stop (a screen reader's request) and its ring shows.
+  static void focusOn(const NodePtr& node);
+  // The stop is pressed as Enter would press it.
+  static void press(const NodePtr& node);
 };

@@ -78,6 +78,8 @@ Plays Ondrix, the tile-merging puzzle.
   --ads MODE          the rewarded-video service: none (default) or simulated
   --level N           plays level row N on the game screen, without the tutorial
   --tutorial          plays the guided first game
+  --reduce-motion     no shaking, flashing or particles; slides and growths fade
+                      (also when the desktop turns its animations off)
   --verbose           says on standard error which renderer draws and why, and
                       when the first frame was shown
   --playtest ROWS     bots play level rows (rows and ranges such as 4,13,20-23, or
@@ -222,7 +224,7 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
       inlineValue = true;
     }
     if (arg == "--headless" || arg == "--tutorial" || arg == "--skins" || arg == "--verbose" ||
-        arg == "--help" || arg == "-h") {
+        arg == "--reduce-motion" || arg == "--help" || arg == "-h") {
       if (inlineValue) {
         error = excerpt(arg) + " takes no value";
         return false;
@@ -235,6 +237,8 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
         o.skins = true;
       else if (arg == "--verbose")
         o.verbose = true;
+      else if (arg == "--reduce-motion")
+        o.reduceMotion = true;
       else
         o.help = true;
       continue;

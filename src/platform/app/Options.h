@@ -25,6 +25,7 @@ struct Options {
   std::optional<int> level;         // the game screen for this level row, without the tutorial
   bool tutorial = false;            // the guided first game
   bool verbose = false;             // says which renderer draws and when the first frame showed
+  bool reduceMotion = false;        // no shake, flash or particles; slides and growths fade
   std::optional<double> displayHz;  // a simulated display's refresh rate, for QA and tests
   double displayJitter = 0;         // its periods off by up to this share of themselves
   std::string record;               // where the session is recorded as a QA script
