@@ -28,7 +28,7 @@ void MvkText::draw() {
   if (!renderer_) return;
   // A renderer an earlier bitmap paints with keeps that bitmap's layout.
   if (renderer_.use_count() > 1) renderer_ = std::make_shared<TextRenderer>();
-  renderer_->layout(text_, format_, html_, MvkCore::scale, autoSize_ ? 0 : boxW_);
+  layoutInBox();
   double th = renderer_->textHeight();
   if (autoSize_) {
     boxW_ = static_cast<int>(std::ceil(renderer_->textWidth())) + 2 * TextRenderer::MARGIN;
@@ -56,6 +56,42 @@ void MvkText::draw() {
         bmp.paint([&](cairo_t* cr) { renderer->draw(cr, shift, top); });
         for (auto& g : glows) g.applyTo(bmp);
       });
+}
+
+double MvkText::sizeToFit(const std::string& text, const std::string& font, double size,
+                          double maxWidth, double maxHeight, bool isHTML) {
+  TextRenderer r;
+  TextFormat f;
+  f.font = font;
+  double points = size;
+  for (;;) {
+    f.size = points * MvkCore::scale;
+    r.layout(text, f, isHTML, MvkCore::scale, 0);
+    bool fits = r.textWidth() <= maxWidth - 2 * TextRenderer::MARGIN &&
+                (maxHeight <= 0 || r.textHeight() <= maxHeight - 2 * TextRenderer::MARGIN);
+    if (fits || points <= size * MIN_SHRINK) return points;
+    points = std::max(size * MIN_SHRINK, points * 0.94);
+  }
+}
+
+void MvkText::layoutInBox() {
+  if (autoSize_) {
+    renderer_->layout(text_, format_, html_, MvkCore::scale, 0);
+    shownSize_ = format_.size;
+    return;
+  }
+  // A text too big for its box is drawn smaller, down to half its size, so
+  // that its whole words fit; only then does a word break inside.
+  TextFormat f = format_;
+  double room = boxH_ - 2 * TextRenderer::MARGIN;
+  for (int step = 0;; ++step) {
+    renderer_->layout(text_, f, html_, MvkCore::scale, boxW_, false);
+    bool fits = !renderer_->overflowsWidth() && renderer_->textHeight() <= room + 0.5;
+    if (fits || f.size <= format_.size * MIN_SHRINK) break;
+    f.size = std::max(format_.size * MIN_SHRINK, f.size * 0.94);
+  }
+  if (renderer_->overflowsWidth()) renderer_->layout(text_, f, html_, MvkCore::scale, boxW_, true);
+  shownSize_ = f.size;
 }
 
 void MvkText::setText(const std::string& v) {
