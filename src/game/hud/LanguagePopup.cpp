@@ -20,10 +20,11 @@ namespace {
 constexpr double COLUMN_X[] = {-190, 10};
 constexpr double FIRST_ROW = -240;
 constexpr double ROW = 92;
-// On a button: the flag's centre 42 points from its left edge, the name
-// in the 104 points right of it, both 5 points above the centre of the face.
-constexpr double FLAG_X = 42 - 90;
-constexpr double NAME_X = 66 - 90;
+// On a button, from its centre: the flag's centre 48 points to the left,
+// the name centred in the 104 points right of the flag, both 5 points up
+// (the centre of the face above its lip).
+constexpr double FLAG_X = -48;
+constexpr double NAME_X = 28;
 constexpr double NAME_WIDTH = 104;
 constexpr double NAME_SIZE = 20;
 
@@ -35,7 +36,7 @@ std::shared_ptr<MvkButton> languageButton(const Language& l, bool current) {
   std::string name(l.name);
   double s = MvkCore::scale;
   double size = MvkText::sizeToFit(name, "_Heavitas", NAME_SIZE, NAME_WIDTH * s);
-  b->addText(name, MvkButton::ALL, "_Heavitas", size, 0xFFFFFF, false, 0, 0, NAME_X, -5, "left",
+  b->addText(name, MvkButton::ALL, "_Heavitas", size, 0xFFFFFF, true, 0, 0, NAME_X, -5, "center",
              "txtLabel");
   b->addGlowToTextNamed("txtLabel", PopupButtons::BLUE_GLOW, 0.7, 4 * s, 4 * s, 100);
   b->setSelected(current);
