@@ -34,12 +34,7 @@ void MvkText::draw() {
     boxW_ = static_cast<int>(std::ceil(renderer_->textWidth())) + 2 * TextRenderer::MARGIN;
     boxH_ = static_cast<int>(std::ceil(th)) + 2 * TextRenderer::MARGIN;
   }
-  if (vAlign_ == TOP)
-    textTop_ = TextRenderer::MARGIN;
-  else if (vAlign_ == BOTTOM)
-    textTop_ = static_cast<int>(boxH_ - th - TextRenderer::MARGIN);
-  else
-    textTop_ = static_cast<int>(boxH_ / 2.0 - th / 2);
+  textTop_ = topFor(th);
 
   double shift = glows_.empty() ? 0 : glows_.back().blurX;
   int w = std::max(0, static_cast<int>(boxW_ + 2 * shift));
@@ -74,6 +69,12 @@ double MvkText::sizeToFit(const std::string& text, const std::string& font, doub
   }
 }
 
+int MvkText::topFor(double th) const {
+  if (vAlign_ == TOP) return TextRenderer::MARGIN;
+  if (vAlign_ == BOTTOM) return static_cast<int>(boxH_ - th - TextRenderer::MARGIN);
+  return static_cast<int>(boxH_ / 2.0 - th / 2);
+}
+
 void MvkText::layoutInBox() {
   if (autoSize_) {
     renderer_->layout(text_, format_, html_, MvkCore::scale, 0);
@@ -83,10 +84,12 @@ void MvkText::layoutInBox() {
   // A text too big for its box is drawn smaller, down to half its size, so
   // that its whole words fit; only then does a word break inside.
   TextFormat f = format_;
-  double room = boxH_ - 2 * TextRenderer::MARGIN;
-  for (int step = 0;; ++step) {
+  for (;;) {
     renderer_->layout(text_, f, html_, MvkCore::scale, boxW_, false);
-    bool fits = !renderer_->overflowsWidth() && renderer_->textHeight() <= room + 0.5;
+    // The ink, not the lines' spacing, must stay inside the box.
+    double top = topFor(renderer_->textHeight());
+    bool fits = !renderer_->overflowsWidth() && top + renderer_->inkTop() >= -0.5 &&
+                top + renderer_->inkBottom() <= boxH_ + 0.5;
     if (fits || f.size <= format_.size * MIN_SHRINK) break;
     f.size = std::max(format_.size * MIN_SHRINK, f.size * 0.94);
   }

@@ -86,6 +86,7 @@ class MvkText : public Node, public IDisposable, public MvkAlign {
  private:
   void draw();
   void layoutInBox();
+  int topFor(double textHeight) const;
 
   static constexpr double MIN_SHRINK = 0.5;
 

@@ -180,8 +180,10 @@ void TextRenderer::apply(PangoContext* ctx, const std::string& rawText, const Te
     pango_layout_set_width(layout, -1);
   }
 
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  inkTop_ = double(ink.y - logical.y) / PANGO_SCALE;
+  inkBottom_ = double(ink.y + ink.height - logical.y) / PANGO_SCALE;
   textWidth_ = shown.empty() ? 0 : double(logical.width) / PANGO_SCALE;
   textHeight_ = double(logical.height) / PANGO_SCALE;
   overflows_ = wrapWidth > 0 && logical.width > std::max(1, wrapWidth - 2 * MARGIN) * PANGO_SCALE;

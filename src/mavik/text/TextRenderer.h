@@ -44,6 +44,9 @@ class TextRenderer {
   double textHeight() const { return textHeight_; }
   bool usedDeviceFonts() const { return device_; }
   bool overflowsWidth() const { return overflows_; }
+  // Where the glyphs' ink starts and ends below the text's top, in pixels.
+  double inkTop() const { return inkTop_; }
+  double inkBottom() const { return inkBottom_; }
 
   // Draws the renderer (its margins included) with its top-left corner at (x, y).
   void draw(cairo_t* cr, double x, double y) const;
@@ -66,4 +69,5 @@ class TextRenderer {
   double textWidth_ = 0, textHeight_ = 0;
   bool device_ = false;
   bool overflows_ = false;
+  double inkTop_ = 0, inkBottom_ = 0;
 };
