@@ -38,14 +38,14 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
     const char* file;
     const char* pageLang;
   };
-  // A language without its own page yet (Finnish, 11) opens the English one.
+  // A language the game does not know opens the English page.
   for (Case c : {Case{Page::TermsOfService, 0, "terms.en.html", "en"},
                  Case{Page::TermsOfService, 1, "terms.fr.html", "fr"},
                  Case{Page::TermsOfService, 2, "terms.de.html", "de"},
                  Case{Page::PrivacyPolicy, 0, "privacy.en.html", "en"},
                  Case{Page::PrivacyPolicy, 1, "privacy.fr.html", "fr"},
                  Case{Page::PrivacyPolicy, 3, "privacy.es.html", "es"},
-                 Case{Page::PrivacyPolicy, 11, "privacy.en.html", "en"},
+                 Case{Page::PrivacyPolicy, 11, "privacy.fi.html", "fi"},
                  Case{Page::PrivacyPolicy, 99, "privacy.en.html", "en"}}) {
     Locale::lang = c.lang;
     EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.pageLang)) << c.file;
@@ -81,7 +81,8 @@ TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
   // Each fact in both languages: where the progress is kept, that nothing
   // is sent, the shared pictures, the analytics log only when asked, the
   // simulated videos.
-  for (const char* lang : {"en", "fr", "de", "es"}) {
+  for (const char* lang :
+       {"en", "fr", "de", "es", "it", "pt_BR", "nl", "pl", "sv", "da", "nb", "fi"}) {
     std::string privacy = read(DataDir::path(std::string("pages/privacy.") + lang + ".html"));
     std::string terms = read(DataDir::path(std::string("pages/terms.") + lang + ".html"));
     for (const char* fact : {"Vessa.json", ".local/share/Ondrix/Ondrix", "--save-dir",
