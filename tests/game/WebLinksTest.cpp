@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/Languages.h"
 #include "game/Locale.h"
 #include "platform/DataDir.h"
 #include "support/OwnPages.h"
@@ -81,8 +82,8 @@ TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
   // Each fact in both languages: where the progress is kept, that nothing
   // is sent, the shared pictures, the analytics log only when asked, the
   // simulated videos.
-  for (const char* lang :
-       {"en", "fr", "de", "es", "it", "pt_BR", "nl", "pl", "sv", "da", "nb", "fi"}) {
+  for (auto& language : Languages::all()) {
+    std::string lang(language.code);
     std::string privacy = read(DataDir::path(std::string("pages/privacy.") + lang + ".html"));
     std::string terms = read(DataDir::path(std::string("pages/terms.") + lang + ".html"));
     for (const char* fact : {"Vessa.json", ".local/share/Ondrix/Ondrix", "--save-dir",
