@@ -309,6 +309,19 @@ void Locale::useLanguage(int number) {
 
 namespace {
 
+// How the screens join these texts, for their translators.
+const std::map<std::string_view, std::string> JOINED{
+    {"DR_COMPLETED", "A space and the time left follow."},
+    {"LEVEL", "A space and the level's number follow."},
+    {"YOU_RE", "A line break, the number of points and POINTS_SHORT follow."},
+    {"CONSENT_INTRO", "CONSENT_TERMS, AND and CONSENT_PRIVACY follow, a line each."},
+    {"PICTURE_SAVED", "The picture's file follows on the next line."},
+    {"PICTURE_NOT_SAVED", "The folder follows on the next line."},
+    {"NO_FOLDER", "NO_FOLDER_FOUND follows on the next line."},
+    {"NOT_SAVED", "The reason (DISK_FULL, READ_ONLY or DISK_ERROR) follows on the next line."},
+    {"LANGUAGE", "The heading of the list of languages, each named in itself."},
+};
+
 // A text as a .po file writes it: quoted, escaped, one line per line of the text.
 std::string poString(const std::string& s) {
   auto quote = [](std::string_view part) {
@@ -359,7 +372,8 @@ std::string Locale::catalogueTemplate() {
     if (e.key.starts_with("TUTO_")) pot += "#. The character ¼ is drawn as the star of ten.\n";
     const Counted* c = countedOf(e.key);
     if (c && c->shown) pot += "#. Shown with the count " + std::to_string(c->shown) + ".\n";
-    if (c && !c->shown) pot += "#. Follows YOU_RE, a space and the number of points.\n";
+    if (c && !c->shown) pot += "#. Follows YOU_RE, a line break and the number of points.\n";
+    if (auto note = JOINED.find(e.key); note != JOINED.end()) pot += "#. " + note->second + "\n";
     if (c && src.find("%d") != std::string::npos) pot += "#, c-format\n";
     pot += "msgctxt " + poString(std::string(e.key)) + "\n";
     pot += "msgid " + poString(src) + "\n";
