@@ -82,7 +82,7 @@ const std::vector<ArtCatalogue::Need>& ArtCatalogue::needs() {
         {"Numbers", 9 * numberStyles},  // values 1 to 9 per style
         {"Colors", 1},                  // one palette at least; the profile keeps flags for six
         {"BGLandscape", 1},
-        {"Flag", 2},  // language + 1
+        {"Flag", 12},  // language + 1
         {"IconGift0", 2},
         {"IconGift1", 2},
         {"IconGift2", 2},

@@ -1,7 +1,14 @@
 #include "game/Locale.h"
 
 #include <algorithm>
-#include <cctype>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "game/Languages.h"
+#include "mavik/text/MvkCatalogue.h"
+#include "platform/DataDir.h"
 
 const LocaleText Locale::OK{"OK", "OK"};
 const LocaleText Locale::MORE_MOVES{"+5 moves", "+5 coups"};
@@ -28,6 +35,18 @@ const LocaleText Locale::NOTIF_GIFT_CONTENT{
 const LocaleText Locale::NOTIF_REQ_GIFT{
     "Notifications will tell you when your free gift is ready !",
     "En acceptant les notifications,\nvous saurez quand un nouveau cadeau est dispo !"};
+const LocaleText Locale::MUSIC_FROM{"Music from ", "Musique de "};
+const LocaleText Locale::LANGUAGE{"Language", "Langue"};
+const LocaleText Locale::PICTURE_SAVED{"Picture saved in", "Image enregistrée dans"};
+const LocaleText Locale::PICTURE_NOT_SAVED{"The picture could not be saved in",
+                                           "L'image n'a pas pu être enregistrée dans"};
+const LocaleText Locale::NO_FOLDER{"The picture could not be saved:",
+                                   "L'image n'a pas pu être enregistrée :"};
+const LocaleText Locale::NO_FOLDER_FOUND{"no folder to keep it in", "aucun dossier où la garder"};
+const LocaleText Locale::NOT_SAVED{"Progress can not be saved", "Progression non enregistrée"};
+const LocaleText Locale::DISK_FULL{"Disk full", "Disque plein"};
+const LocaleText Locale::READ_ONLY{"Folder read-only", "Dossier protégé"};
+const LocaleText Locale::DISK_ERROR{"Disk error", "Erreur du disque"};
 namespace {
 const LocaleText HELP_RULES{
     "More than 10 = excess to the target tile\n\n2 stars = explosion!\n\nMerge tiles = +1 "
@@ -35,15 +54,19 @@ const LocaleText HELP_RULES{
     "Plus de 10 = reste donné à la tuile cible\n\n2 étoiles = explosion !\n\nFusionner 2 tuiles = "
     "+1 point\n\nFaire une explosion = +10 points"};
 LocaleText helpPopup = HELP_RULES;
+std::string musicSource;
+void forgetTranslations();
 }  // namespace
 
 const LocaleText& Locale::HELP_POPUP = helpPopup;
 
 void Locale::creditMusic(const std::string& source) {
+  musicSource = source;
   helpPopup = HELP_RULES;
+  forgetTranslations();
   if (source.empty()) return;
-  helpPopup.en += "\n\nMusic from " + source;
-  helpPopup.fr += "\n\nMusique de " + source;
+  helpPopup.en += "\n\n" + MUSIC_FROM.en + source;
+  helpPopup.fr += "\n\n" + MUSIC_FROM.fr + source;
 }
 const LocaleText Locale::TUTO_1_MAKE_3{"1 + 2 = 3", "1 + 2 = 3"};
 const LocaleText Locale::TUTO_2_MOVE_8{"8 + 3 = 11?", "8 + 3 = 11 ?"};
@@ -113,24 +136,6 @@ const LocaleText Locale::ACCESS_LEVEL_WON{"Level won!", "Niveau gagné !"};
 const LocaleText Locale::ACCESS_LEVEL_LOST{"Board full, level lost", "Plateau plein, niveau perdu"};
 const LocaleText Locale::ACCESS_NO_MERGING{"No merge left, the tiles are shuffled",
                                            "Plus de fusion possible, les tuiles sont mélangées"};
-
-int Locale::languageFromDevice(std::string_view code) {
-  std::string lower(code);
-  for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower.find("fr") != std::string::npos ? 1 : 0;
-}
-
-int Locale::chooseLanguage(int& savedLocale, std::string_view deviceLanguageCode) {
-  if (savedLocale == -1) savedLocale = languageFromDevice(deviceLanguageCode);
-  lang = savedLocale;
-  return lang;
-}
-
-int Locale::switchLanguage(int& savedLocale) {
-  lang = lang == 0 ? 1 : 0;
-  savedLocale = lang;
-  return lang;
-}
 
 const std::vector<Locale::Entry>& Locale::entries() {
   static const std::vector<Entry> all{
@@ -208,6 +213,267 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"ACCESS_LEVEL_WON", &ACCESS_LEVEL_WON, false},
       {"ACCESS_LEVEL_LOST", &ACCESS_LEVEL_LOST, false},
       {"ACCESS_NO_MERGING", &ACCESS_NO_MERGING, false},
+      {"MUSIC_FROM", &MUSIC_FROM, false},
+      {"LANGUAGE", &LANGUAGE, false},
+      {"PICTURE_SAVED", &PICTURE_SAVED, false},
+      {"PICTURE_NOT_SAVED", &PICTURE_NOT_SAVED, false},
+      {"NO_FOLDER", &NO_FOLDER, false},
+      {"NO_FOLDER_FOUND", &NO_FOLDER_FOUND, false},
+      {"NOT_SAVED", &NOT_SAVED, false},
+      {"DISK_FULL", &DISK_FULL, false},
+      {"READ_ONLY", &READ_ONLY, false},
+      {"DISK_ERROR", &DISK_ERROR, false},
   };
   return all;
+}
+
+namespace {
+
+// The texts that count, with the count they are shown with (0: the caller's).
+// Their catalogue source writes the count as %d.
+struct Counted {
+  std::string_view key;
+  long shown;
+};
+constexpr Counted COUNTED[] = {{"MORE_MOVES", 5}, {"TILES_CLEANED", 5}, {"POINTS_SHORT", 0}};
+
+const Counted* countedOf(std::string_view key) {
+  for (auto& c : COUNTED)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+const Locale::Entry* entryOf(const LocaleText* text) {
+  static const auto byText = [] {
+    std::unordered_map<const LocaleText*, const Locale::Entry*> map;
+    for (auto& e : Locale::entries()) map[e.text] = &e;
+    return map;
+  }();
+  auto it = byText.find(text);
+  return it == byText.end() ? nullptr : it->second;
+}
+
+// The catalogue's source of an entry: its English text, the count written %d;
+// the rules of the help popup without the music's credit, which comes apart.
+std::string sourceOf(const Locale::Entry& e) {
+  if (e.key == "HELP_POPUP") return HELP_RULES.en;
+  std::string s = e.text->en;
+  if (const Counted* c = countedOf(e.key); c && c->shown > 0) {
+    std::string n = std::to_string(c->shown);
+    if (size_t at = s.find(n); at != std::string::npos) s.replace(at, n.size(), "%d");
+  }
+  return s;
+}
+
+std::string withCount(std::string text, long n) {
+  if (size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(n));
+  return text;
+}
+
+// One language's catalogue as read this run, and the texts made from it.
+struct Translation {
+  std::optional<MvkCatalogue> catalogue;
+  std::unordered_map<const LocaleText*, std::string> shown;
+};
+std::map<int, Translation>& translations() {
+  static std::map<int, Translation> all;
+  return all;
+}
+
+void forgetTranslations() {
+  for (auto& [lang, t] : translations()) t.shown.clear();
+}
+
+std::string catalogueFile(const Language& l) { return "locale/" + std::string(l.code) + ".po"; }
+
+Translation& translationOf(int lang) {
+  auto [it, fresh] = translations().try_emplace(lang);
+  if (!fresh) return it->second;
+  const Language& language = Languages::byNumber(lang);
+  std::string file = catalogueFile(language), error;
+  it->second.catalogue = MvkCatalogue::load(DataDir::path(file), error);
+  if (!it->second.catalogue) {
+    std::cerr << "ondrix: " << file << ": " << error << "; the texts are shown in English\n";
+    return it->second;
+  }
+  std::string missing;
+  for (auto& e : Locale::entries()) {
+    const Counted* c = countedOf(e.key);
+    if (!it->second.catalogue->find(e.key, sourceOf(e), c && c->shown ? c->shown : 1))
+      missing += (missing.empty() ? "" : ", ") + std::string(e.key);
+  }
+  if (!missing.empty())
+    std::cerr << "ondrix: " << file << ": not translated, shown in English: " << missing << "\n";
+  return it->second;
+}
+
+// The translation of an entry for count n, or null.
+const std::string* translated(const Locale::Entry& e, int lang, long n) {
+  Translation& t = translationOf(lang);
+  return t.catalogue ? t.catalogue->find(e.key, sourceOf(e), n) : nullptr;
+}
+
+bool inCatalogue(int lang) {
+  return lang >= 2 && &Languages::byNumber(lang) != &Languages::all()[0];
+}
+
+// A text of the catalogue may not be the entry's English with its credit:
+// the music's credit follows the translated rules.
+std::string shownText(const Locale::Entry& e, const std::string& translation, int lang) {
+  if (e.key != "HELP_POPUP" || musicSource.empty()) return translation;
+  return translation + "\n\n" + Locale::MUSIC_FROM[lang] + musicSource;
+}
+
+}  // namespace
+
+const std::string& LocaleText::operator[](int lang) const {
+  if (lang == 1) return fr;
+  if (!inCatalogue(lang)) return en;
+  const Locale::Entry* e = entryOf(this);
+  if (!e) return en;
+  Translation& t = translationOf(lang);
+  if (auto it = t.shown.find(this); it != t.shown.end()) return it->second;
+  const Counted* c = countedOf(e->key);
+  long n = c && c->shown ? c->shown : 1;
+  const std::string* s = translated(*e, lang, n);
+  if (!s) return en;
+  return t.shown[this] = shownText(*e, withCount(*s, n), lang);
+}
+
+std::string LocaleText::forCount(int lang, long n) const {
+  if (!inCatalogue(lang)) return (*this)[lang];
+  const Locale::Entry* e = entryOf(this);
+  const std::string* s = e ? translated(*e, lang, n) : nullptr;
+  return s ? withCount(*s, n) : en;
+}
+
+int Locale::chooseLanguage(int& savedLocale, std::string_view deviceLanguageCode) {
+  if (savedLocale == -1) savedLocale = Languages::fromDevice(deviceLanguageCode);
+  useLanguage(Languages::byNumber(savedLocale).number);
+  return lang;
+}
+
+int Locale::chooseLanguage(int& savedLocale, int number) {
+  savedLocale = Languages::byNumber(number).number;
+  useLanguage(savedLocale);
+  return lang;
+}
+
+void Locale::forgetCatalogues() { translations().clear(); }
+
+void Locale::useLanguage(int number) {
+  lang = Languages::byNumber(number).number;
+  if (inCatalogue(lang)) translationOf(lang);
+}
+
+namespace {
+
+// How the screens join these texts, for their translators.
+const std::map<std::string_view, std::string> JOINED{
+    {"DR_COMPLETED", "A space and the time left follow."},
+    {"LEVEL", "A space and the level's number follow."},
+    {"YOU_RE", "A line break, the number of points and POINTS_SHORT follow."},
+    {"CONSENT_INTRO", "CONSENT_TERMS, AND and CONSENT_PRIVACY follow, a line each."},
+    {"PICTURE_SAVED", "The picture's file follows on the next line."},
+    {"PICTURE_NOT_SAVED", "The folder follows on the next line."},
+    {"NO_FOLDER", "NO_FOLDER_FOUND follows on the next line."},
+    {"NOT_SAVED", "The reason (DISK_FULL, READ_ONLY or DISK_ERROR) follows on the next line."},
+    {"LANGUAGE", "The heading of the list of languages, each named in itself."},
+};
+
+// A text as a .po file writes it: quoted, escaped, one line per line of the text.
+std::string poString(const std::string& s) {
+  auto quote = [](std::string_view part) {
+    std::string out = "\"";
+    for (char c : part) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n')
+        out += "\\n";
+      else
+        out += c;
+    }
+    return out + "\"";
+  };
+  if (s.find('\n') == std::string::npos || s.find('\n') == s.size() - 1) return quote(s);
+  std::string out = "\"\"";
+  size_t pos = 0;
+  while (pos < s.size()) {
+    size_t end = s.find('\n', pos);
+    end = end == std::string::npos ? s.size() : end + 1;
+    out += "\n" + quote(std::string_view(s).substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Locale::catalogueTemplate() {
+  std::string pot =
+      "# The texts of Ondrix, for its translators.\n"
+      "# Each entry's context is its key in the game's text table.\n"
+      "msgid \"\"\n"
+      "msgstr \"\"\n"
+      "\"Project-Id-Version: Ondrix\\n\"\n"
+      "\"PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\\n\"\n"
+      "\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n"
+      "\"Language-Team: LANGUAGE\\n\"\n"
+      "\"Language: \\n\"\n"
+      "\"MIME-Version: 1.0\\n\"\n"
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+      "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+      "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n";
+  for (auto& e : entries()) {
+    pot += "\n";
+    std::string src = sourceOf(e);
+    if (e.html) pot += "#. Keep the markup (<font …>, <u>) around the words it marks.\n";
+    if (e.key == "HELP_POPUP") pot += "#. The music's credit follows, from MUSIC_FROM.\n";
+    if (e.key.starts_with("TUTO_")) pot += "#. The character ¼ is drawn as the star of ten.\n";
+    const Counted* c = countedOf(e.key);
+    if (c && c->shown) pot += "#. Shown with the count " + std::to_string(c->shown) + ".\n";
+    if (c && !c->shown) pot += "#. Follows YOU_RE, a line break and the number of points.\n";
+    if (auto note = JOINED.find(e.key); note != JOINED.end()) pot += "#. " + note->second + "\n";
+    if (c && src.find("%d") != std::string::npos) pot += "#, c-format\n";
+    pot += "msgctxt " + poString(std::string(e.key)) + "\n";
+    pot += "msgid " + poString(src) + "\n";
+    if (c) {
+      pot += "msgid_plural " + poString(src) + "\n";
+      pot += "msgstr[0] \"\"\nmsgstr[1] \"\"\n";
+    } else {
+      pot += "msgstr \"\"\n";
+    }
+  }
+  return pot;
+}
+
+std::vector<std::string> Locale::faultsOf(const MvkCatalogue& catalogue) {
+  std::vector<std::string> faults;
+  auto tags = [](const std::string& s) { return std::count(s.begin(), s.end(), '<'); };
+  for (auto& e : entries()) {
+    std::string src = sourceOf(e);
+    const MvkCatalogue::Entry* found = catalogue.findEntry(e.key, src);
+    if (!found) {
+      faults.push_back("missing " + std::string(e.key) + ": " + poString(src));
+      continue;
+    }
+    std::string at = "line " + std::to_string(found->line) + ": " + std::string(e.key);
+    bool counted = countedOf(e.key) != nullptr;
+    if (counted != !found->idPlural.empty())
+      faults.push_back(at + (counted ? " needs plural forms" : " takes no plural forms"));
+    else if (counted && static_cast<int>(found->translations.size()) != catalogue.pluralCount())
+      faults.push_back(at + " has " + std::to_string(found->translations.size()) +
+                       " plural forms, Plural-Forms says " +
+                       std::to_string(catalogue.pluralCount()));
+    for (auto& t : found->translations)
+      if (!t.empty() && tags(t) != tags(src)) faults.push_back(at + " loses or adds markup");
+  }
+  for (auto& c : catalogue.entries()) {
+    bool known = std::any_of(entries().begin(), entries().end(), [&](const Entry& e) {
+      return e.key == c.context && sourceOf(e) == c.id;
+    });
+    if (!known)
+      faults.push_back("line " + std::to_string(c.line) + ": " + c.context +
+                       " is not in the text table (or its English changed): " + poString(c.id));
+  }
+  return faults;
 }

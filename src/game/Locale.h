@@ -4,12 +4,18 @@
 #include <string_view>
 #include <vector>
 
-// One text of the game in each of its languages: 0 English, 1 French.
+class MvkCatalogue;
+
+// One text of the game in each of its languages: 0 English and 1 French
+// written here, the others from their gettext catalogues (Languages).
 struct LocaleText {
   std::string en, fr;
 
-  // A language the table does not have reads as English.
-  const std::string& operator[](int lang) const { return lang == 1 ? fr : en; }
+  // A language without a translation of this text, or unknown, reads as English.
+  const std::string& operator[](int lang) const;
+  // For a text that counts: the catalogue's plural form for n, its "%d"
+  // replaced by n; English and French keep the table's text.
+  std::string forCount(int lang, long n) const;
 };
 
 // The texts the game shows, in the player's language Locale::lang.
@@ -18,20 +24,32 @@ class Locale {
   // −1 until the start-up chooses it.
   static inline int lang = -1;
 
-  // 1 (French) when the device's language code contains "fr" in any case, else 0.
-  static int languageFromDevice(std::string_view deviceLanguageCode);
   // The start-up's choice: a saved choice holds; never chosen (−1), the
-  // device decides and the choice is written to savedLocale. Sets lang;
-  // the caller saves the profile.
+  // device decides (Languages::fromDevice) and the choice is written to
+  // savedLocale. A saved number the game does not know reads as English
+  // and stays saved. Sets lang; the caller saves the profile.
   static int chooseLanguage(int& savedLocale, std::string_view deviceLanguageCode);
-  // The options switch: 0 becomes 1, anything else 0; written to savedLocale.
-  static int switchLanguage(int& savedLocale);
+  // The chooser's choice, written to savedLocale; the caller saves the profile.
+  static int chooseLanguage(int& savedLocale, int number);
+  // Makes lang that language and reads its catalogue, once a run: its
+  // untranslated texts are named in one line on standard error.
+  static void useLanguage(int number);
+  // Forgets the catalogues read so far: the next use reads them again.
+  static void forgetCatalogues();
+
+  // The catalogues' template (.pot): one entry per text, its key as the
+  // context, the English text as the source; the counting texts with plural forms.
+  static std::string catalogueTemplate();
+  // What a catalogue lacks or holds too much of against the table, one
+  // line per fault ("line 12: …"); empty when it matches.
+  static std::vector<std::string> faultsOf(const MvkCatalogue& catalogue);
 
   // Names the music's source at the end of HELP_POPUP (a value of the
   // build); an empty name leaves the credit line out.
   static void creditMusic(const std::string& source);
 
-  // Every entry, by key, for tools and tests; the flag says the text carries markup.
+  // Every entry, by key, for the catalogues, tools and tests; the flag says
+  // the text carries markup.
   struct Entry {
     std::string_view key;
     const LocaleText* text;
@@ -115,4 +133,15 @@ class Locale {
   static const LocaleText ACCESS_LEVEL_WON;
   static const LocaleText ACCESS_LEVEL_LOST;
   static const LocaleText ACCESS_NO_MERGING;
+  static const LocaleText MUSIC_FROM;
+  static const LocaleText LANGUAGE;
+  // The notices of the share picture and of a save that failed.
+  static const LocaleText PICTURE_SAVED;
+  static const LocaleText PICTURE_NOT_SAVED;
+  static const LocaleText NO_FOLDER;
+  static const LocaleText NO_FOLDER_FOUND;
+  static const LocaleText NOT_SAVED;
+  static const LocaleText DISK_FULL;
+  static const LocaleText READ_ONLY;
+  static const LocaleText DISK_ERROR;
 };

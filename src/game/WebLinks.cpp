@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/Languages.h"
 #include "game/Locale.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
@@ -33,10 +34,13 @@ std::string WebLinks::address(Page page) {
   const std::string& configured = page == Page::TermsOfService ? termsOfService : privacyPolicy;
   if (!configured.empty()) return configured;
   std::string name = page == Page::TermsOfService ? "terms" : "privacy";
-  std::string path = DataDir::path("pages/" + name + (Locale::lang == 1 ? ".fr" : ".en") + ".html");
+  // The page in the player's language, else the English one.
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return "";
-  return fileAddress(path);
+  for (std::string_view code : {Languages::byNumber(Locale::lang).code, std::string_view("en")}) {
+    std::string path = DataDir::path("pages/" + name + "." + std::string(code) + ".html");
+    if (fs::is_regular_file(path, ec)) return fileAddress(path);
+  }
+  return "";
 }
 
 void WebLinks::open(Page page) { open(address(page)); }

@@ -83,7 +83,7 @@ TEST(HubE2E, TheLanguageSwitchRebuildsTheTitleWithHelpOpen) {
   auto saves = freshSaves();
   std::string out;
   EXPECT_EQ(run(saves, "--lang en-US --script " + e2e("hub_language.txt"), out), 0) << out;
-  EXPECT_EQ(profile(saves)["locale"], 0);  // switched twice, saved each time
+  EXPECT_EQ(profile(saves)["locale"], 0);  // chosen twice, saved each time
 }
 
 TEST(HubE2E, TheDailyGiftAcrossADay) {

@@ -67,7 +67,7 @@ TEST(ArtCatalogue, EverySymbolTheGameAsksForIsThereWithItsFrames) {
   EXPECT_GE(palettes, 1);
   EXPECT_LE(palettes, 6);
   EXPECT_GE(ArtCatalogue::find("BGLandscape")->frames, 4);
-  EXPECT_EQ(ArtCatalogue::find("Flag")->frames, 2);
+  EXPECT_EQ(ArtCatalogue::find("Flag")->frames, 12);  // one per language
 }
 
 // Every frame draws inside its symbol's box from the origin: otherwise it

@@ -1,5 +1,7 @@
 #include "game/Locale.h"
 
+#include "game/Languages.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -33,7 +35,7 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
   EXPECT_TRUE((Locale::DR_COMPLETED[1] + " 3h").ends_with("dans 3h"));
 
   auto& all = Locale::entries();
-  EXPECT_EQ(all.size(), 74u);
+  EXPECT_EQ(all.size(), 84u);
   std::set<std::string_view> keys;
   for (auto& e : all) {
     EXPECT_TRUE(keys.insert(e.key).second) << e.key;
@@ -64,31 +66,56 @@ TEST(Locale, LanguageComesFromTheDeviceOnceThenFromTheSavedChoice) {
     const char* device;
     int lang;
   };
-  for (auto c : {Case{"fr-CA", 1}, Case{"FR", 1}, Case{"de", 0}, Case{"en-US", 0}, Case{"", 0},
-                 Case{"x-fr-y", 1}}) {
+  for (auto c : {Case{"fr-CA", 1},
+                 Case{"FR", 1},
+                 Case{"x-fr-y", 1},
+                 Case{"en-US", 0},
+                 Case{"", 0},
+                 Case{"de", 2},
+                 Case{"de-DE", 2},
+                 Case{"de_AT.UTF-8", 2},
+                 Case{"es_MX", 3},
+                 Case{"it-IT", 4},
+                 Case{"pt-BR", 5},
+                 Case{"pt_PT", 5},
+                 Case{"nl_BE.UTF-8", 6},
+                 Case{"pl-PL", 7},
+                 Case{"sv_SE", 8},
+                 Case{"da-DK", 9},
+                 Case{"nb-NO", 10},
+                 Case{"no", 10},
+                 Case{"nn_NO", 10},
+                 Case{"fi-FI", 11},
+                 Case{"ja-JP", 0},
+                 Case{"C", 0},
+                 Case{"tr-TR", 0},
+                 Case{"dea", 0}}) {
     int saved = -1;
     EXPECT_EQ(Locale::chooseLanguage(saved, c.device), c.lang) << c.device;
     EXPECT_EQ(saved, c.lang) << c.device;
     EXPECT_EQ(Locale::lang, c.lang) << c.device;
   }
-  // The player switched to French: later runs stay French whatever the device says.
+  // The player chose a language: later runs keep it whatever the device says.
   int saved = 0;
-  Locale::lang = 0;
-  EXPECT_EQ(Locale::switchLanguage(saved), 1);
-  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(Locale::chooseLanguage(saved, 7), 7);
+  EXPECT_EQ(saved, 7);
+  EXPECT_EQ(Locale::chooseLanguage(saved, "fr-FR"), 7);
+  EXPECT_EQ(Locale::chooseLanguage(saved, 1), 1);
   EXPECT_EQ(Locale::chooseLanguage(saved, "de"), 1);
-  EXPECT_EQ(Locale::switchLanguage(saved), 0);
-  Locale::lang = -1;
-  EXPECT_EQ(Locale::switchLanguage(saved), 0);  // anything but 0 becomes 0
-  // A language the table lacks reads as English rather than out of bounds.
+  // A number this version does not know (a later one's language) reads as
+  // English, and stays saved for that later version.
+  saved = 99;
+  EXPECT_EQ(Locale::chooseLanguage(saved, "de"), 0);
+  EXPECT_EQ(saved, 99);
+  EXPECT_EQ(Locale::YES[99], "Yes");
   EXPECT_EQ(Locale::YES[-1], "Yes");
-  EXPECT_EQ(Locale::YES[7], "Yes");
 }
 
-TEST(Locale, EveryTextDrawsInTheGameFontWithoutMissingGlyphs) {
+TEST(Locale, EveryTextOfEveryLanguageDrawsInTheGameFontWithoutMissingGlyphs) {
   ScaleGuard g(1);
   for (auto& e : Locale::entries()) {
-    for (int lang : {0, 1}) {
+    for (auto& language : Languages::all()) {
+      int lang = language.number;
       const std::string& s = (*e.text)[lang];
       // The help text is set in the rules font, every other in the display font.
       const char* font = e.key == "HELP_POPUP" ? "_Station" : "_Heavitas";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/Languages.h"
 #include "game/Locale.h"
 #include "platform/DataDir.h"
 #include "support/OwnPages.h"
@@ -36,13 +37,19 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
     Page page;
     int lang;
     const char* file;
+    const char* pageLang;
   };
-  for (Case c : {Case{Page::TermsOfService, 0, "terms.en.html"},
-                 Case{Page::TermsOfService, 1, "terms.fr.html"},
-                 Case{Page::PrivacyPolicy, 0, "privacy.en.html"},
-                 Case{Page::PrivacyPolicy, 1, "privacy.fr.html"}}) {
+  // A language the game does not know opens the English page.
+  for (Case c : {Case{Page::TermsOfService, 0, "terms.en.html", "en"},
+                 Case{Page::TermsOfService, 1, "terms.fr.html", "fr"},
+                 Case{Page::TermsOfService, 2, "terms.de.html", "de"},
+                 Case{Page::PrivacyPolicy, 0, "privacy.en.html", "en"},
+                 Case{Page::PrivacyPolicy, 1, "privacy.fr.html", "fr"},
+                 Case{Page::PrivacyPolicy, 3, "privacy.es.html", "es"},
+                 Case{Page::PrivacyPolicy, 11, "privacy.fi.html", "fi"},
+                 Case{Page::PrivacyPolicy, 99, "privacy.en.html", "en"}}) {
     Locale::lang = c.lang;
-    EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.lang ? "fr" : "en")) << c.file;
+    EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.pageLang)) << c.file;
   }
   WebLinks::termsOfService = "https://example.org/terms";
   WebLinks::privacyPolicy = "https://example.org/privacy";
@@ -75,7 +82,8 @@ TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
   // Each fact in both languages: where the progress is kept, that nothing
   // is sent, the shared pictures, the analytics log only when asked, the
   // simulated videos.
-  for (const char* lang : {"en", "fr"}) {
+  for (auto& language : Languages::all()) {
+    std::string lang(language.code);
     std::string privacy = read(DataDir::path(std::string("pages/privacy.") + lang + ".html"));
     std::string terms = read(DataDir::path(std::string("pages/terms.") + lang + ".html"));
     for (const char* fact : {"Vessa.json", ".local/share/Ondrix/Ondrix", "--save-dir",

@@ -288,8 +288,37 @@ def build(add, button_frames, glyph, colors):
     # --- flags ---------------------------------------------------------------
     s = add(Symbol("Flag", 40, 28,
                    "At factor 2 (80 x 56) on the 180 x 80 language button, 5 points above the "
-                   "centre of its 72-point face.", "language flags: 1 English, 2 French"))
+                   "centre of its 72-point face; at factor 1 beside each name in the chooser.",
+                   "language flags, frame = language + 1: English, French, German, Spanish, "
+                   "Italian, Portuguese (Brazil), Dutch, Polish, Swedish, Danish, Norwegian, "
+                   "Finnish"))
     s.defs.append('<clipPath id="flagClip">%s</clipPath>' % rrect(2, 2, 36, 24, 4))
+
+    def bands(colours, across=False):
+        """Equal stripes over the whole flag: top to bottom, or left to right."""
+        n = len(colours)
+        # The last colour underlies the others, so no band runs past the flag.
+        out = [el("rect", x="0", y="0", width="40", height="28", fill=colours[-1])]
+        for k, c in enumerate(colours[:-1]):
+            if across:
+                out.append(el("rect", x=fmt(40 * k / n), y="0", width=fmt(40 / n + 0.2), height="28",
+                              fill=c))
+            else:
+                out.append(el("rect", x="0", y=fmt(28 * k / n), width="40", height=fmt(28 / n + 0.2),
+                              fill=c))
+        return out
+
+    def nordic(field, cross, inner=None):
+        """A Nordic cross: its upright set towards the hoist, as the flags have it."""
+        out = [el("rect", x="0", y="0", width="40", height="28", fill=field)]
+        w = 7 if inner else 5
+        out += [el("rect", x=fmt(14.5 - w / 2), y="0", width=fmt(w), height="28", fill=cross),
+                el("rect", x="0", y=fmt(14 - w / 2), width="40", height=fmt(w), fill=cross)]
+        if inner:
+            out += [el("rect", x="12.75", y="0", width="3.5", height="28", fill=inner),
+                    el("rect", x="0", y="12.25", width="40", height="3.5", fill=inner)]
+        return out
+
     uk = [el("rect", x="0", y="0", width="40", height="28", fill="#012169"),
           path("M0 0 L5 0 L40 24.5 L40 28 L35 28 L0 3.5 Z M40 0 L40 3.5 L5 28 L0 28 L0 24.5 L35 0 Z",
                fill=WHITE),
@@ -302,7 +331,22 @@ def build(add, button_frames, glyph, colors):
     fr = [el("rect", x="0", y="0", width="14", height="28", fill="#0055a4"),
           el("rect", x="14", y="0", width="12.5", height="28", fill=WHITE),
           el("rect", x="26.5", y="0", width="13.5", height="28", fill="#ef4135")]
-    for body in (uk, fr):
+    de = bands(["#1a1a1a", "#dd0000", "#ffce00"])
+    es = [el("rect", x="0", y="0", width="40", height="28", fill="#c60b1e"),
+          el("rect", x="0", y="8", width="40", height="12", fill="#ffc400")]
+    it = bands(["#009246", WHITE, "#ce2b37"], across=True)
+    br = [el("rect", x="0", y="0", width="40", height="28", fill="#009c3b"),
+          path("M20 4.5 L35 14 L20 23.5 L5 14 Z", fill="#ffdf00"),
+          circle(20, 14, 6, fill="#002776"),
+          path("M14.3 12.4 C18 11.4 22.6 11.8 25.8 13.8 L25.5 15.3 C22.4 13.4 18.2 13 14.1 14 Z",
+               fill=WHITE)]
+    nl = bands(["#ae1c28", WHITE, "#21468b"])
+    pl = bands([WHITE, "#dc143c"])
+    se = nordic("#006aa7", "#fecc00")
+    dk = nordic("#c8102e", WHITE)
+    no = nordic("#ba0c2f", WHITE, "#00205b")
+    fi = nordic(WHITE, "#002f6c")
+    for body in (uk, fr, de, es, it, br, nl, pl, se, dk, no, fi):
         s.frame(group(body, clip_path="url(#flagClip)"),
                 rrect(1.5, 1.5, 37, 25, 4.5, fill="none", stroke=INK, stroke_width=3))
 

@@ -118,10 +118,10 @@ EndGamePopup::EndGamePopup(Callback onRVToContinueCB, Callback onRVToDoubleCoins
     if (auto player = Registry::player) player->addCoins(Registry::GAINED_END_GAME);
   } else if (!hasWon_) {
     int missing = (score_ ? score_->scoreObjective() : 0) - scoreValue;
-    auto shortText =
-        addText(CONTENT_TEXT,
-                Locale::YOU_RE[lang] + "\n" + std::to_string(missing) + Locale::POINTS_SHORT[lang],
-                "_Heavitas", 30, 400, 200, 0xFFFFFF, 0, 30);
+    auto shortText = addText(CONTENT_TEXT,
+                             Locale::YOU_RE[lang] + "\n" + std::to_string(missing) +
+                                 Locale::POINTS_SHORT.forCount(lang, missing),
+                             "_Heavitas", 30, 400, 200, 0xFFFFFF, 0, 30);
     shortText->name = "txtPointsShort";
   }
 

@@ -5,11 +5,11 @@
 #include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/WebLinks.h"
+#include "game/hud/LanguagePopup.h"
 #include "game/hud/PopupButtons.h"
 #include "game/hud/SoundSwitch.h"
 #include "game/screens/Screens.h"
 #include "mavik/core/MvkCore.h"
-#include "mavik/save/MvkSave.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 #include "mavik/utils/MvkArt.h"
@@ -17,10 +17,6 @@
 namespace {
 
 void buttonSound() { Assets::sfxGroup().play("sndButtonPressed"); }
-
-void save() {
-  if (MvkCore::localSave) MvkCore::localSave->saveAll();
-}
 
 }  // namespace
 
@@ -47,7 +43,7 @@ HelpPopup::HelpPopup()
   flag->addImage(MvkArt::getBmpAtFrame(ArtCatalogue::Flag, lang + 1, 2), MvkButton::ALL, true, 0,
                  -5);
   addButton(
-      flag, [] { switchLanguage(); }, BOTTOM_LEFT);
+      flag, [this] { openLanguages(); }, BOTTOM_LEFT);
   flag->y -= 100 * s;
 
   auto tuto = PopupButtons::label(ArtCatalogue::BtnPopupBlue, Locale::TUTO[lang], 24,
@@ -80,15 +76,10 @@ HelpPopup::HelpPopup()
 
 void HelpPopup::toggleSound() { btnSound_->setSelected(SoundSwitch::toggle()); }
 
-void HelpPopup::switchLanguage() {
+void HelpPopup::openLanguages() {
   buttonSound();
-  if (Registry::player)
-    Locale::switchLanguage(Registry::player->locale);
-  else
-    Locale::lang = Locale::lang == 0 ? 1 : 0;
-  save();
-  // Every text is rebuilt in the new language, this popup with them.
-  Screens::openTitle(true);
+  // Over this popup, on the same screen, so that closing it comes back here.
+  if (parent()) parent()->addChild(std::make_shared<LanguagePopup>());
 }
 
 void HelpPopup::dispose() {

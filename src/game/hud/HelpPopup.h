@@ -7,7 +7,7 @@
 class MvkButton;
 
 // The rules of the game with its few options: the sound switch, the
-// language (shown as the current language's flag), a replay of the guided
+// language (the current language's flag, which opens the chooser), a replay of the guided
 // tutorial, the privacy policy in the browser, and OK to close.
 class HelpPopup : public MvkPopup {
  public:
@@ -19,7 +19,7 @@ class HelpPopup : public MvkPopup {
 
  private:
   void toggleSound();
-  static void switchLanguage();
+  void openLanguages();
 
   std::shared_ptr<MvkButton> btnSound_;
 };

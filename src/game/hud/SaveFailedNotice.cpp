@@ -12,15 +12,6 @@
 #include "platform/store/SaveFolder.h"
 #include "platform/time/FrameClock.h"
 
-namespace {
-
-const LocaleText NOT_SAVED{"Progress can not be saved", "Progression non enregistrée"};
-const LocaleText DISK_FULL{"Disk full", "Disque plein"};
-const LocaleText READ_ONLY{"Folder read-only", "Dossier protégé"};
-const LocaleText DISK_ERROR{"Disk error", "Erreur du disque"};
-
-}  // namespace
-
 namespace SaveFailedNotice {
 
 std::string reason(int error, int lang) {
@@ -28,13 +19,13 @@ std::string reason(int error, int lang) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return DISK_FULL[lang];
+      return Locale::DISK_FULL[lang];
     case EROFS:
     case EACCES:
     case EPERM:
-      return READ_ONLY[lang];
+      return Locale::READ_ONLY[lang];
     default:
-      return DISK_ERROR[lang];
+      return Locale::DISK_ERROR[lang];
   }
 }
 
@@ -45,7 +36,7 @@ void show(int error) {
   Stage* stage = MvkCore::stage;
   if (!stage) return;
   int lang = Locale::lang;
-  auto message = std::make_shared<TextNotice>(NOT_SAVED[lang], reason(error, lang));
+  auto message = std::make_shared<TextNotice>(Locale::NOT_SAVED[lang], reason(error, lang));
   message->x = (stage->stageWidth() - message->width()) / 2;
   message->y = (stage->stageHeight() - message->height()) / 2;
   // Over every screen and popup, and over a screen that opens meanwhile.

@@ -6,13 +6,6 @@
 
 namespace {
 
-const LocaleText PICTURE_SAVED{"Picture saved in", "Image enregistrée dans"};
-const LocaleText PICTURE_NOT_SAVED{"The picture could not be saved in",
-                                   "L'image n'a pas pu être enregistrée dans"};
-const LocaleText NO_FOLDER{"The picture could not be saved:",
-                           "L'image n'a pas pu être enregistrée :"};
-const LocaleText NO_FOLDER_FOUND{"no folder to keep it in", "aucun dossier où la garder"};
-
 // The notice's title and message: where the picture went, or that it could not be saved.
 std::string shownFile(const ShareOutcome& outcome) {
   const char* home = std::getenv("HOME");
@@ -21,12 +14,12 @@ std::string shownFile(const ShareOutcome& outcome) {
 
 std::string titleOf(const ShareOutcome& outcome) {
   int lang = Locale::lang;
-  if (outcome.kind == ShareOutcome::Saved) return PICTURE_SAVED[lang];
-  return outcome.file.empty() ? NO_FOLDER[lang] : PICTURE_NOT_SAVED[lang];
+  if (outcome.kind == ShareOutcome::Saved) return Locale::PICTURE_SAVED[lang];
+  return outcome.file.empty() ? Locale::NO_FOLDER[lang] : Locale::PICTURE_NOT_SAVED[lang];
 }
 
 std::string messageOf(const ShareOutcome& outcome) {
-  return outcome.file.empty() ? NO_FOLDER_FOUND[Locale::lang] : shownFile(outcome);
+  return outcome.file.empty() ? Locale::NO_FOLDER_FOUND[Locale::lang] : shownFile(outcome);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "game/Skin.h"
 #include "mavik/utils/MvkU.h"
@@ -48,7 +49,9 @@ std::vector<std::string> Player::clampLoaded() {
       notes.push_back(std::string(name) + " " + std::to_string(v) + " -> " + std::to_string(kept));
     v = kept;
   };
-  keep("locale", locale, -1, 1);
+  // A number above the languages this version knows may be a later
+  // version's language: it stays, and reads as English (Locale).
+  keep("locale", locale, -1, std::numeric_limits<int32_t>::max());
   keep("highestScore", highestScore, 0, MAX_SCORE);
   keep("latestScore", latestScore, 0, MAX_SCORE);
   keep("totalCoins", totalCoins, 0, MAX_COINS);

@@ -28,18 +28,13 @@ void MvkText::draw() {
   if (!renderer_) return;
   // A renderer an earlier bitmap paints with keeps that bitmap's layout.
   if (renderer_.use_count() > 1) renderer_ = std::make_shared<TextRenderer>();
-  renderer_->layout(text_, format_, html_, MvkCore::scale, autoSize_ ? 0 : boxW_);
+  layoutInBox();
   double th = renderer_->textHeight();
   if (autoSize_) {
     boxW_ = static_cast<int>(std::ceil(renderer_->textWidth())) + 2 * TextRenderer::MARGIN;
     boxH_ = static_cast<int>(std::ceil(th)) + 2 * TextRenderer::MARGIN;
   }
-  if (vAlign_ == TOP)
-    textTop_ = TextRenderer::MARGIN;
-  else if (vAlign_ == BOTTOM)
-    textTop_ = static_cast<int>(boxH_ - th - TextRenderer::MARGIN);
-  else
-    textTop_ = static_cast<int>(boxH_ / 2.0 - th / 2);
+  textTop_ = topFor(th);
 
   double shift = glows_.empty() ? 0 : glows_.back().blurX;
   int w = std::max(0, static_cast<int>(boxW_ + 2 * shift));
@@ -56,6 +51,50 @@ void MvkText::draw() {
         bmp.paint([&](cairo_t* cr) { renderer->draw(cr, shift, top); });
         for (auto& g : glows) g.applyTo(bmp);
       });
+}
+
+double MvkText::sizeToFit(const std::string& text, const std::string& font, double size,
+                          double maxWidth, double maxHeight, bool isHTML) {
+  TextRenderer r;
+  TextFormat f;
+  f.font = font;
+  double points = size;
+  for (;;) {
+    f.size = points * MvkCore::scale;
+    r.layout(text, f, isHTML, MvkCore::scale, 0);
+    bool fits = r.textWidth() <= maxWidth - 2 * TextRenderer::MARGIN &&
+                (maxHeight <= 0 || r.textHeight() <= maxHeight - 2 * TextRenderer::MARGIN);
+    if (fits || points <= size * MIN_SHRINK) return points;
+    points = std::max(size * MIN_SHRINK, points * 0.94);
+  }
+}
+
+int MvkText::topFor(double th) const {
+  if (vAlign_ == TOP) return TextRenderer::MARGIN;
+  if (vAlign_ == BOTTOM) return static_cast<int>(boxH_ - th - TextRenderer::MARGIN);
+  return static_cast<int>(boxH_ / 2.0 - th / 2);
+}
+
+void MvkText::layoutInBox() {
+  if (autoSize_) {
+    renderer_->layout(text_, format_, html_, MvkCore::scale, 0);
+    shownSize_ = format_.size;
+    return;
+  }
+  // A text too big for its box is drawn smaller, down to half its size, so
+  // that its whole words fit; only then does a word break inside.
+  TextFormat f = format_;
+  for (;;) {
+    renderer_->layout(text_, f, html_, MvkCore::scale, boxW_, false);
+    // The ink, not the lines' spacing, must stay inside the box.
+    double top = topFor(renderer_->textHeight());
+    bool fits = !renderer_->overflowsWidth() && top + renderer_->inkTop() >= -0.5 &&
+                top + renderer_->inkBottom() <= boxH_ + 0.5;
+    if (fits || f.size <= format_.size * MIN_SHRINK) break;
+    f.size = std::max(format_.size * MIN_SHRINK, f.size * 0.94);
+  }
+  if (renderer_->overflowsWidth()) renderer_->layout(text_, f, html_, MvkCore::scale, boxW_, true);
+  shownSize_ = f.size;
 }
 
 void MvkText::setText(const std::string& v) {

@@ -19,7 +19,8 @@
 class MvkText : public Node, public IDisposable, public MvkAlign {
  public:
   // width and height in points (pixels with fixedWidth / fixedHeight); either
-  // 0 or less fits the box to the text, without wrapping.
+  // 0 or less fits the box to the text, without wrapping. In a box, words
+  // wrap, and a text that still does not fit is drawn smaller until it does.
   MvkText(int width, int height, std::string text, std::string fontName = "Impact",
           double fontSize = 12, unsigned color = 0, bool bold = false, bool fixedWidth = false,
           bool fixedHeight = false, bool isHTML = false);
@@ -28,11 +29,19 @@ class MvkText : public Node, public IDisposable, public MvkAlign {
     return std::make_shared<MvkText>(std::forward<Args>(args)...);
   }
 
+  // For a text laid out on one line (a label): the largest size, in points,
+  // from size down to half of it, at which it is at most maxWidth pixels
+  // wide and, when maxHeight is above 0, that high.
+  static double sizeToFit(const std::string& text, const std::string& font, double size,
+                          double maxWidth, double maxHeight = 0, bool isHTML = false);
+
   std::optional<std::string> text() const override { return text_; }
   void setText(const std::string& v);
   const std::string& fontName() const { return format_.font; }
   void setFontName(const std::string& v);
   double fontSize() const { return format_.size; }
+  // The size drawn: smaller than fontSize() where the text had to shrink to fit its box.
+  double shownFontSize() const { return shownSize_; }
   void setFontSize(double px);  // pixels: not scaled
   unsigned color() const { return format_.color; }
   void setColor(unsigned v);
@@ -76,6 +85,10 @@ class MvkText : public Node, public IDisposable, public MvkAlign {
 
  private:
   void draw();
+  void layoutInBox();
+  int topFor(double textHeight) const;
+
+  static constexpr double MIN_SHRINK = 0.5;
 
   std::string text_;
   TextFormat format_;
@@ -83,6 +96,7 @@ class MvkText : public Node, public IDisposable, public MvkAlign {
   int boxW_, boxH_;
   bool autoSize_, html_;
   int textTop_ = 0;
+  double shownSize_ = 0;
   std::vector<Glow> glows_;
   std::shared_ptr<TextRenderer> renderer_;  // shared with the painter of the bitmap
   std::shared_ptr<BitmapNode> bitmapNode_;

@@ -108,18 +108,19 @@ bool TextRenderer::isGameFont(const std::string& family) {
 }
 
 void TextRenderer::layout(const std::string& text, const TextFormat& format, bool html,
-                          double pointScale, int wrapWidth) {
+                          double pointScale, int wrapWidth, bool breakWords) {
   FontMaps& maps = fontMaps();
   device_ = !isGameFont(format.font);
-  apply(device_ ? maps.device.get() : maps.game.get(), text, format, html, pointScale, wrapWidth);
+  apply(device_ ? maps.device.get() : maps.game.get(), text, format, html, pointScale, wrapWidth,
+        breakWords);
   if (!device_ && (textWidth_ <= 0 || textHeight_ <= 0)) {
     device_ = true;
-    apply(maps.device.get(), text, format, html, pointScale, wrapWidth);
+    apply(maps.device.get(), text, format, html, pointScale, wrapWidth, breakWords);
   }
 }
 
 void TextRenderer::apply(PangoContext* ctx, const std::string& rawText, const TextFormat& format,
-                         bool html, double pointScale, int wrapWidth) {
+                         bool html, double pointScale, int wrapWidth, bool breakWords) {
   if (!layout_->layout || context_ != ctx) {
     layout_->layout.reset(pango_layout_new(ctx));
     context_ = ctx;
@@ -174,15 +175,18 @@ void TextRenderer::apply(PangoContext* ctx, const std::string& rawText, const Te
   pango_layout_set_alignment(layout, align);
   if (wrapWidth > 0) {
     pango_layout_set_width(layout, std::max(1, wrapWidth - 2 * MARGIN) * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout, breakWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
   } else {
     pango_layout_set_width(layout, -1);
   }
 
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  inkTop_ = double(ink.y - logical.y) / PANGO_SCALE;
+  inkBottom_ = double(ink.y + ink.height - logical.y) / PANGO_SCALE;
   textWidth_ = shown.empty() ? 0 : double(logical.width) / PANGO_SCALE;
   textHeight_ = double(logical.height) / PANGO_SCALE;
+  overflows_ = wrapWidth > 0 && logical.width > std::max(1, wrapWidth - 2 * MARGIN) * PANGO_SCALE;
 }
 
 void TextRenderer::draw(cairo_t* cr, double x, double y) const {

@@ -33,14 +33,20 @@ class TextRenderer {
   // Lays the text out. html reads it as the HTML subset (a text that still
   // is not valid markup is shown as written); pointScale converts the sizes
   // written in it. wrapWidth > 0 wraps words inside that width (margins
-  // included); otherwise lines end only at line feeds.
+  // included); otherwise lines end only at line feeds. breakWords lets a
+  // word longer than the width break inside; without it the word runs
+  // past the width and overflowsWidth() says so.
   void layout(const std::string& text, const TextFormat& format, bool html, double pointScale,
-              int wrapWidth);
+              int wrapWidth, bool breakWords = true);
 
   // The laid-out text itself, margins excluded.
   double textWidth() const { return textWidth_; }
   double textHeight() const { return textHeight_; }
   bool usedDeviceFonts() const { return device_; }
+  bool overflowsWidth() const { return overflows_; }
+  // Where the glyphs' ink starts and ends below the text's top, in pixels.
+  double inkTop() const { return inkTop_; }
+  double inkBottom() const { return inkBottom_; }
 
   // Draws the renderer (its margins included) with its top-left corner at (x, y).
   void draw(cairo_t* cr, double x, double y) const;
@@ -54,7 +60,7 @@ class TextRenderer {
 
  private:
   void apply(PangoContext* ctx, const std::string& text, const TextFormat& format, bool html,
-             double pointScale, int wrapWidth);
+             double pointScale, int wrapWidth, bool breakWords);
 
   struct LayoutRef;
   std::unique_ptr<LayoutRef> layout_;
@@ -62,4 +68,6 @@ class TextRenderer {
   unsigned color_ = 0;
   double textWidth_ = 0, textHeight_ = 0;
   bool device_ = false;
+  bool overflows_ = false;
+  double inkTop_ = 0, inkBottom_ = 0;
 };

@@ -39,13 +39,16 @@ TEST(HelpPopup, TheSoundSwitchFlipsTheSettingAndSavesIt) {
   EXPECT_TRUE(hub.shown("HelpPopup"));
 }
 
-TEST(HelpPopup, TheLanguageSwitchRebuildsTheTitleWithHelpOpen) {
+TEST(HelpPopup, TheFlagOpensTheChooserWhoseChoiceRebuildsTheTitleWithHelpOpen) {
   HubFixture hub;
   auto first = hub.openTitle(true);
   EXPECT_EQ(flagShown(hub), MvkArt::getBmpAtFrame(ArtCatalogue::Flag, 1, 2).get());
   EXPECT_EQ(hub.textOf("txtPlay"), "Level 1");
 
   ASSERT_TRUE(hub.tap("btnLang"));
+  EXPECT_EQ(hub.title(), first) << "the chooser opens over the popup";
+  EXPECT_TRUE(hub.shown("LanguagePopup"));
+  ASSERT_TRUE(hub.tap("btnLang_fr"));
   auto second = hub.title();
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
@@ -53,11 +56,21 @@ TEST(HelpPopup, TheLanguageSwitchRebuildsTheTitleWithHelpOpen) {
   EXPECT_EQ(hub.player().locale, 1);
   EXPECT_EQ(hub.saved()["locale"], 1);
   EXPECT_TRUE(hub.shown("HelpPopup"));
+  EXPECT_FALSE(hub.shown("LanguagePopup"));
   EXPECT_EQ(flagShown(hub), MvkArt::getBmpAtFrame(ArtCatalogue::Flag, 2, 2).get());
   EXPECT_EQ(hub.textOf("txtPlay"), "Niveau 1");
   EXPECT_EQ(hub.textOf("txtContent").rfind("Plus de 10", 0), 0u);
 
+  // Polish: its flag, its rules.
   ASSERT_TRUE(hub.tap("btnLang"));
+  ASSERT_TRUE(hub.tap("btnLang_pl"));
+  EXPECT_EQ(hub.saved()["locale"], 7);
+  EXPECT_EQ(flagShown(hub), MvkArt::getBmpAtFrame(ArtCatalogue::Flag, 8, 2).get());
+  EXPECT_EQ(hub.textOf("txtPlay"), "Poziom 1");
+  EXPECT_EQ(hub.textOf("txtContent").rfind("Więcej niż 10", 0), 0u);
+
+  ASSERT_TRUE(hub.tap("btnLang"));
+  ASSERT_TRUE(hub.tap("btnLang_en"));
   EXPECT_EQ(Locale::lang, 0);
   EXPECT_EQ(hub.saved()["locale"], 0);
   EXPECT_EQ(hub.textOf("txtPlay"), "Level 1");

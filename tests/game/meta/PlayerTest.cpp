@@ -221,7 +221,7 @@ TEST(Player, LoadedValuesAreClampedToWhatTheGameMakes) {
   p.nbTotalGamesForRating = 2147483647;
   p.highestScore = -5;
   p.latestScore = 2147483647;
-  p.locale = 7;
+  p.locale = -7;
   p.skinNumber = 2147483647;
   p.skinColor = -3;
   p.skinTile = 2147483647;
@@ -234,20 +234,21 @@ TEST(Player, LoadedValuesAreClampedToWhatTheGameMakes) {
   EXPECT_EQ(p.nbTotalGamesForRating, Player::MAX_GAMES);
   EXPECT_EQ(p.highestScore, 0);
   EXPECT_EQ(p.latestScore, Player::MAX_SCORE);
-  EXPECT_EQ(p.locale, 1);
+  EXPECT_EQ(p.locale, -1);
   EXPECT_EQ(p.skinNumber, 8);
   EXPECT_EQ(p.skinColor, 0);
   EXPECT_EQ(p.skinTile, 3);
   EXPECT_EQ(p.iBGLandscape, 1000);
   EXPECT_EQ(p.latestUpdateOnDailyReward, Player::MAX_MOMENT_MS);
   EXPECT_EQ(notes.size(), 12u);
-  EXPECT_EQ(notes.front(), "locale 7 -> 1");
+  EXPECT_EQ(notes.front(), "locale -7 -> -1");
   EXPECT_NE(std::find(notes.begin(), notes.end(), "totalCoins -99999 -> 0"), notes.end());
 
   Player fine;  // what the game makes is left alone
   fine.totalCoins = 1234;
   fine.lastUnlockedLevel = 30;
   fine.latestUpdateOnDailyReward = 1772877600000.5;
+  fine.locale = 99;  // a later version's language: kept, read as English
   EXPECT_TRUE(fine.clampLoaded().empty());
   EXPECT_EQ(fine.totalCoins, 1234);
   EXPECT_EQ(fine.latestUpdateOnDailyReward, 1772877600000.5);

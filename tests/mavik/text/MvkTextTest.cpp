@@ -62,19 +62,26 @@ TEST(MvkTextBox, AutoSizeFitsTheTextAndNeverWraps) {
   EXPECT_TRUE(MvkText::create(100, 0, "x", FONT)->autoSize());
 }
 
-TEST(MvkTextBox, WrappedBoxKeepsItsSizeAndCutsWhatOverflows) {
+TEST(MvkTextBox, ATextTooBigForItsBoxIsDrawnSmallerUntilItsInkFits) {
   ScaleGuard g(1);
-  std::string words = "one two three four five six seven eight nine ten eleven twelve";
-  auto box = MvkText::create(120, 40, words, FONT, 20, 0xFFFFFF);
+  auto box = MvkText::create(120, 40, "one two three four five six", FONT, 20, 0xFFFFFF);
   EXPECT_EQ(box->bitmap()->width(), 120);
   EXPECT_EQ(box->bitmap()->height(), 40);
-  // Laid out on several lines, taller than the box.
-  EXPECT_GT(box->textHeight(), 3 * 20);
-  EXPECT_LE(box->textWidth(), 120 - 4);
-  // A text too long for its box, placed in the middle, covers the box to its edges.
-  Ink ink = Ink::of(*box->bitmap(), 1);
-  EXPECT_EQ(ink.top, 0);
-  EXPECT_EQ(ink.bottom, 39);
+  EXPECT_EQ(box->fontSize(), 20);
+  EXPECT_LT(box->shownFontSize(), 20);
+  EXPECT_GE(box->shownFontSize(), 10);
+  EXPECT_GE(box->textTop() + box->renderer()->inkTop(), -0.5);
+  EXPECT_LE(box->textTop() + box->renderer()->inkBottom(), 40.5);
+  EXPECT_FALSE(box->renderer()->overflowsWidth());
+  // A text that fits keeps its size.
+  auto fits = MvkText::create(120, 40, "one", FONT, 20, 0xFFFFFF);
+  EXPECT_EQ(fits->shownFontSize(), 20);
+  // Half the size is the least: a text still too long is then cut at the box.
+  std::string words = "one two three four five six seven eight nine ten eleven twelve";
+  auto cut = MvkText::create(120, 40, words + " " + words + " " + words, FONT, 20, 0xFFFFFF);
+  EXPECT_EQ(cut->shownFontSize(), 10);
+  EXPECT_EQ(cut->bitmap()->height(), 40);
+  EXPECT_GT(cut->textHeight(), 40);
 }
 
 TEST(MvkTextPlacement, VerticalAlignmentsFollowTheMarginRule) {
