@@ -9,6 +9,7 @@
 #include "platform/render/Blend.h"
 #include "platform/render/RendererChoice.h"
 #include "platform/render/Stretch.h"
+#include "platform/render/TurnedQuad.h"
 
 namespace {
 
@@ -1142,6 +1143,9 @@ void Renderer::drawGeometry(SDL_Texture* tex, const Bitmap& bmp, uint64_t pictur
   call.texture = tex;
   call.picture = picture;
   call.blend = blend;
+  call.transform = m;
+  call.width = bmp.width(), call.height = bmp.height();
+  call.color = mod;
   for (int k = 0; k < 4; ++k) {
     Point p = m.apply({cx[k], cy[k]});
     call.vertices[k].position = {static_cast<float>(p.x), static_cast<float>(p.y)};
@@ -1194,8 +1198,6 @@ bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_C
                           SDL_BlendMode blend) {
   SDL_Surface* out = pixelsOfOutput();
   if (!out) return false;
-  double det = m.a * m.d - m.b * m.c;
-  if (!(std::abs(det) > 1e-12)) return true;  // a quad turned edge on shows nothing
   SDL_Rect area = toSdl(m.mapRect({0, 0, double(w), double(h)}));
   SDL_Rect bounds = clipped_ ? clip_ : SDL_Rect{0, 0, out->w, out->h};
   SDL_Rect whole{0, 0, out->w, out->h};
@@ -1204,74 +1206,8 @@ bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_C
   void* texPx = nullptr;
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
-  // Each pixel's centre mapped back into the picture in 16.16 fixed point,
-  // from its own coordinates: the same texel wherever a row starts.
-  Matrix inv = m.inverted();
-  auto fixed = [](double v) { return static_cast<int64_t>(std::llround(v * 65536)); };
-  int64_t ua = fixed(inv.a), uc = fixed(inv.c), ut = fixed(inv.a * 0.5 + inv.c * 0.5 + inv.tx);
-  int64_t vb = fixed(inv.b), vd = fixed(inv.d), vt = fixed(inv.b * 0.5 + inv.d * 0.5 + inv.ty);
-  const int64_t uw = int64_t(w) << 16, vh = int64_t(h) << 16;
-  uint32_t ma = mod.a, mr = mod.r, mg = mod.g, mb = mod.b;
-  // A picture blended unmodulated: its opaque pixels are copied, its bare
-  // ones left, and only the rest blended.
-  const bool plain = blend == SDL_BLENDMODE_BLEND && isWhite(mod);
-  // The columns of a row whose centres may map into the picture (a pixel
-  // of margin each side; each is still tested): the bare corners of the
-  // turned quad's bounds are not walked.
-  auto within = [](int64_t at0, int64_t step, int64_t limit, double& lo, double& hi) {
-    if (step == 0) {
-      if (at0 < 0 || at0 >= limit) lo = 1, hi = 0;
-      return;
-    }
-    double a = double(-at0) / double(step), b = double(limit - at0) / double(step);
-    lo = std::max(lo, std::min(a, b) - 1), hi = std::min(hi, std::max(a, b) + 1);
-  };
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) + size_t(y) * out->pitch);
-    int64_t u0 = ua * area.x + uc * y + ut, v0 = vb * area.x + vd * y + vt;
-    double lo = 0, hi = area.w - 1;
-    within(u0, ua, uw, lo, hi);
-    within(v0, vb, vh, lo, hi);
-    if (hi < lo) continue;
-    int first = int(std::ceil(lo)), last = int(std::floor(hi));
-    int64_t u = u0 + ua * first, v = v0 + vb * first;
-    for (int x = area.x + first; x <= area.x + last; ++x, u += ua, v += vb) {
-      if (u < 0 || v < 0 || u >= uw || v >= vh) continue;
-      uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
-                                                     size_t(v >> 16) * texPitch)[u >> 16];
-      if (plain) {
-        uint32_t sa = p >> 24;
-        if (sa == 0) continue;
-        if (sa == 255) {
-          row[x] = p;
-          continue;
-        }
-      }
-      // Modulated, then blended, as SDL's blitters do (each product / 255).
-      uint32_t sa = (p >> 24) * ma / 255;
-      if (sa == 0 && blend != SDL_BLENDMODE_MUL) continue;
-      uint32_t sr = (p >> 16 & 0xFF) * mr / 255, sg = (p >> 8 & 0xFF) * mg / 255,
-               sb = (p & 0xFF) * mb / 255;
-      uint32_t d = row[x], dr = d >> 16 & 0xFF, dg = d >> 8 & 0xFF, db = d & 0xFF, da = d >> 24;
-      if (blend == SDL_BLENDMODE_MUL) {
-        auto mul = [sa](uint32_t sc, uint32_t dc) {
-          return std::min(255u, (sc * dc + dc * (255 - sa)) / 255);
-        };
-        row[x] = da << 24 | mul(sr, dr) << 16 | mul(sg, dg) << 8 | mul(sb, db);
-        continue;
-      }
-      if (sa < 255) sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
-      if (blend == SDL_BLENDMODE_ADD) {
-        row[x] = da << 24 | std::min(255u, sr + dr) << 16 | std::min(255u, sg + dg) << 8 |
-                 std::min(255u, sb + db);
-      } else {
-        uint32_t k = 255 - sa;
-        row[x] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
-                 (sb + k * db / 255);
-      }
-    }
-  }
+  drawTurnedQuad(static_cast<const uint32_t*>(texPx), texPitch, w, h, m, mod, blend,
+                 static_cast<uint32_t*>(out->pixels), out->pitch, {0, 0}, area);
   SDL_UnlockTexture(tex);
   return true;
 }

@@ -105,7 +105,9 @@ class Renderer {
     SDL_Rect dst{};                        // Copy, Fill
     std::array<SDL_Vertex, 4> vertices{};  // Geometry: two triangles, 0 1 2 and 0 2 3
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_Color color{255, 255, 255, 255};  // Fill's colour; Copy's modulation
+    SDL_Color color{255, 255, 255, 255};  // Fill's colour; Copy's and Geometry's modulation
+    Matrix transform;                     // Geometry: the picture's, onto the output
+    int width = 0, height = 0;            // Geometry: the picture's size in texels
     SDL_Rect clip{};
     bool clipped = false;
   };
