@@ -29,6 +29,7 @@
 
 #include "platform/render/Blend.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Stretch.h"
 #include "platform/render/TurnedQuad.h"
 
 namespace drawfloor {
@@ -251,6 +252,23 @@ class Replay {
       l.mode = mul ? Multiply : c.blend == SDL_BLENDMODE_ADD ? Add : Premultiplied;
       if (l.mode == Add)
         for (size_t k = 0; k < size_t(l.at.w) * l.at.h; ++k) px[k] &= 0xFFFFFF;
+      layers_.push_back(l);
+      return;
+    }
+    if (c.kind == Call::Stretch) {
+      // Scaled and faded beforehand, exactly where it shows.
+      l.at = cut(c.dst, bounds);
+      if (l.at.w <= 0 || l.at.h <= 0) return;
+      LinearStretch stretch(tex + size_t(c.src.y) * (texPitch / 4) + c.src.x, c.src.w, c.src.h,
+                            texPitch, c.dst.w, c.dst.h);
+      uint32_t* px = baked(size_t(l.at.w) * l.at.h, 0);
+      for (int y = 0; y < l.at.h; ++y) {
+        uint32_t* row = px + size_t(y) * l.at.w;
+        stretch.row(l.at.y + y - c.dst.y, l.at.x - c.dst.x, l.at.x - c.dst.x + l.at.w, row);
+        fadeAlpha(row, l.at.w, c.color.a);
+      }
+      l.px = px, l.pitch = l.at.w;
+      l.mode = c.blend == SDL_BLENDMODE_NONE ? Copy : Blend;
       layers_.push_back(l);
       return;
     }

@@ -99,6 +99,20 @@ inline __m128i multiply4(__m128i f, __m128i t) {
 
 inline __m128i add4(__m128i s, __m128i t) { return _mm_adds_epu8(s, t); }
 
+// Four straight pixels modulated by m (its channels in each pixel's) and
+// premultiplied.
+inline __m128i modulate4(__m128i s, __m128i m) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  auto half = [&](__m128i s16, __m128i m16) {
+    __m128i c = div255(_mm_mullo_epi16(s16, m16));
+    __m128i a = _mm_or_si128(_mm_andnot_si128(alphaLane, alphas(c)), alphaLane);
+    return div255(_mm_mullo_epi16(c, a));
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero)),
+                          half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero)));
+}
+
 inline __m128i load(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -250,6 +264,13 @@ inline uint8x16_t multiply4(uint8x16_t f, uint8x16_t t) {
                      div255(vmull_u8(vget_high_u8(f), vget_high_u8(t))));
 }
 inline uint8x16_t add4(uint8x16_t s, uint8x16_t t) { return vqaddq_u8(s, t); }
+inline uint8x16_t modulate4(uint8x16_t s, uint8x16_t m) {
+  uint8x16_t c = vcombine_u8(div255(vmull_u8(vget_low_u8(s), vget_low_u8(m))),
+                             div255(vmull_u8(vget_high_u8(s), vget_high_u8(m))));
+  uint8x16_t a = vorrq_u8(alphas(c), vreinterpretq_u8_u32(vdupq_n_u32(0xFF000000u)));
+  return vcombine_u8(div255(vmull_u8(vget_low_u8(c), vget_low_u8(a))),
+                     div255(vmull_u8(vget_high_u8(c), vget_high_u8(a))));
+}
 template <Runs runs, auto op, auto tail>
 inline void rowNeon(const uint32_t* s, uint32_t* d, int n) {
   auto ld = [](const uint32_t* p) { return vreinterpretq_u8_u32(vld1q_u32(p)); };
@@ -274,6 +295,12 @@ inline void rowNeon(const uint32_t* s, uint32_t* d, int n) {
 uint32_t premultipliedPixel(uint32_t s, uint32_t d) {
   uint32_t k = 255 - (s >> 24);
   return perChannel(s, d, [k](uint32_t sc, uint32_t dc) { return sc + k * dc / 255; });
+}
+uint32_t modulatedPixel(uint32_t s, uint32_t m) {
+  uint32_t a = (s >> 24) * (m >> 24) / 255, out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= ((s >> shift & 0xFF) * (m >> shift & 0xFF) / 255) * a / 255 << shift;
+  return out;
 }
 uint32_t addPixel(uint32_t s, uint32_t d) {
   return (perChannel(s, d, [](uint32_t sc, uint32_t dc) { return sc + dc; }) & 0xFFFFFF) |
@@ -343,6 +370,11 @@ void blendPremultipliedRow(const uint32_t* source, uint32_t* destination, int co
   for (int x = 0; x < count; ++x) destination[x] = premultipliedPixel(source[x], destination[x]);
 }
 
+void blendModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t mod) {
+  for (int x = 0; x < count; ++x)
+    destination[x] = premultipliedPixel(modulatedPixel(source[x], mod), destination[x]);
+}
+
 void addRow(const uint32_t* source, uint32_t* destination, int count) {
   for (int x = 0; x < count; ++x) destination[x] = addPixel(source[x], destination[x]);
 }
@@ -353,7 +385,28 @@ void multiplyRow(const uint32_t* factors, uint32_t* destination, int count) {
 
 }  // namespace blendplain
 
+namespace {
+// Modulated a chunk at a time into a premultiplied row that stays in cache.
+template <class Modulate>
+inline void modulatedChunks(const uint32_t* s, uint32_t* d, int n, uint32_t mod,
+                            Modulate modulate) {
+  constexpr int CHUNK = 256;
+  alignas(32) uint32_t row[CHUNK];
+  for (int x = 0; x < n; x += CHUNK) {
+    int k = std::min(CHUNK, n - x), i = 0;
+    for (; i + 4 <= k; i += 4) modulate(s + x + i, row + i);
+    for (; i < k; ++i) row[i] = modulatedPixel(s[x + i], mod);
+    blendPremultipliedRow(row, d + x, k);
+  }
+}
+}  // namespace
+
 #if ONDRIX_X86
+void blendModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  const __m128i m = _mm_set1_epi32(int(mod));
+  modulatedChunks(s, d, n, mod,
+                  [m](const uint32_t* from, uint32_t* to) { store(to, modulate4(load(from), m)); });
+}
 void blendRow(const uint32_t* s, uint32_t* d, int n) {
   if (hasAvx2()) return blendAvx2(s, d, n);
   rowSse2<Runs::Straight, blend4, blendPixel>(s, d, n);
@@ -385,6 +438,12 @@ bool chooseBlendPath(const char* path) {
   return false;
 }
 #elif ONDRIX_NEON
+void blendModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  const uint8x16_t m = vreinterpretq_u8_u32(vdupq_n_u32(mod));
+  modulatedChunks(s, d, n, mod, [m](const uint32_t* from, uint32_t* to) {
+    vst1q_u32(to, vreinterpretq_u32_u8(modulate4(vreinterpretq_u8_u32(vld1q_u32(from)), m)));
+  });
+}
 void blendRow(const uint32_t* s, uint32_t* d, int n) {
   rowNeon<Runs::Straight, blend4, blendPixel>(s, d, n);
 }
@@ -404,6 +463,9 @@ void fillRow(uint32_t* d, uint32_t c, int n) {
 const char* blendPath() { return "NEON"; }
 bool chooseBlendPath(const char* path) { return std::string_view(path) == "NEON"; }
 #else
+void blendModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  blendplain::blendModulatedRow(s, d, n, mod);
+}
 void blendRow(const uint32_t* s, uint32_t* d, int n) { blendplain::blendRow(s, d, n); }
 void blendPremultipliedRow(const uint32_t* s, uint32_t* d, int n) {
   blendplain::blendPremultipliedRow(s, d, n);

@@ -21,6 +21,11 @@ void blendRow(const uint32_t* source, uint32_t* destination, int count);
 // truncated: the very pixels SDL's modulated blend and blended fills give.
 void blendPremultipliedRow(const uint32_t* source, uint32_t* destination, int count);
 
+// Straight pixels modulated as SDL's blitter modulates them (each channel ×
+// mod / 255, the colour then premultiplied) and blended as above: the very
+// pixels SDL's modulated blend gives.
+void blendModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t modArgb);
+
 // Each colour channel of the destination plus the source's, held at 255;
 // the destination's alpha kept (the source's alpha must be 0).
 void addRow(const uint32_t* source, uint32_t* destination, int count);
@@ -36,6 +41,7 @@ void fillRow(uint32_t* destination, uint32_t colour, int count);
 namespace blendplain {
 void blendRow(const uint32_t* source, uint32_t* destination, int count);
 void blendPremultipliedRow(const uint32_t* source, uint32_t* destination, int count);
+void blendModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t modArgb);
 void addRow(const uint32_t* source, uint32_t* destination, int count);
 void multiplyRow(const uint32_t* factors, uint32_t* destination, int count);
 }  // namespace blendplain

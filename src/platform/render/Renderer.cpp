@@ -144,6 +144,8 @@ constexpr long long MAX_SHOWN_PIXELS = 1ll << 24;
 // Sizes of a picture kept besides those the frame drew.
 constexpr size_t KEPT_SMALL_SIZES = 2, KEPT_LARGE_SIZES = 1;
 constexpr size_t LARGE_SHOWN_BYTES = 256 << 10;
+// Sizes a picture scaled straight into the output remembers.
+constexpr size_t ASKED_SIZES = 8;
 
 }  // namespace
 
@@ -477,16 +479,23 @@ void Renderer::dropShown(Entry& e, const Shown& s) {
   giveBack(s.tex, s.texW, s.texH);
 }
 
+Renderer::Shown* Renderer::findShown(const Bitmap& bmp, Variant v, const SDL_Rect& src, int w,
+                                     int h, int flip, bool nearest, uint64_t tint) {
+  for (Shown& s : textures_[bmp.id()].shown)
+    if (s.version == bmp.version() && s.variant == v && s.w == w && s.h == h && s.flip == flip &&
+        s.nearest == nearest && s.tint == tint && SDL_RectEquals(&s.src, &src))
+      return &s;
+  return nullptr;
+}
+
 Renderer::Shown* Renderer::shownOf(const Bitmap& bmp, Variant v, const SDL_Rect& src, int w, int h,
                                    int flip, bool nearest, SDL_Color mod, SDL_Color add) {
   Entry& e = textures_[bmp.id()];
   uint64_t t = tintKey(mod, add);
-  for (Shown& s : e.shown)
-    if (s.version == bmp.version() && s.variant == v && s.w == w && s.h == h && s.flip == flip &&
-        s.nearest == nearest && s.tint == t && SDL_RectEquals(&s.src, &src)) {
-      s.lastUsed = frame_;
-      return &s;
-    }
+  if (Shown* s = findShown(bmp, v, src, w, h, flip, nearest, t)) {
+    s->lastUsed = frame_;
+    return s;
+  }
   // Copies of an older picture are of no more use.
   std::erase_if(e.shown, [this, &e, &bmp](const Shown& s) {
     if (s.version == bmp.version()) return false;
@@ -681,19 +690,21 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
       for (int k = 0, n = passesOf(*op, passes); k < n; ++k) textureOf(*op->bmp, passes[k].v);
     }
   }
-  for (const SDL_Rect& r : damage_.rects()) {
-    // The first quad under the rectangle covers it opaquely: no clear beneath.
-    const Op* first = nullptr;
-    for (const Op& op : nextOps_)
-      if (SDL_HasIntersection(&op.bounds, &r)) {
-        first = &op;
+  // Under the topmost quad that covers a rectangle opaquely nothing shows:
+  // neither the clear nor the quads beneath are drawn there.
+  coverFrom_.assign(damage_.rects().size(), 0);
+  for (size_t k = 0; k < damage_.rects().size(); ++k) {
+    const SDL_Rect& r = damage_.rects()[k];
+    for (size_t i = nextOps_.size(); i-- > 0;)
+      if (containsRect(nextOps_[i].bounds, r) && coversWithCopy(nextOps_[i], r)) {
+        coverFrom_[k] = i + 1;
         break;
       }
-    if (first && coversWithCopy(*first, r)) continue;
+    if (coverFrom_[k]) continue;
     setClip(&r);
     fill(r, clear, SDL_BLENDMODE_NONE);
   }
-  drawOps(nextOps_, damage_.rects());
+  drawOps(nextOps_, damage_.rects(), coverFrom_.data());
   drawing_ = false;
   drawingOutput_ = false;
   setClip(nullptr);
@@ -956,16 +967,19 @@ bool Renderer::coversWithCopy(const Op& op, const SDL_Rect& r) {
   return dx <= r.x && dy <= r.y && dx + dw >= r.x + r.w && dy + dh >= r.y + r.h;
 }
 
-void Renderer::drawOps(const std::vector<Op>& ops, const std::vector<SDL_Rect>& rects) {
-  for (const Op& op : ops) {
+void Renderer::drawOps(const std::vector<Op>& ops, const std::vector<SDL_Rect>& rects,
+                       const size_t* from) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
     Pass passes[2];
     int n = passesOf(op, passes);
-    for (const SDL_Rect& r : rects) {
-      if (!SDL_HasIntersection(&op.bounds, &r)) continue;
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const SDL_Rect& r = rects[k];
+      if ((from && i + 1 < from[k]) || !SDL_HasIntersection(&op.bounds, &r)) continue;
       SDL_Rect c = op.s.clipped ? intersect(r, op.s.clip) : r;
       if (c.w <= 0 || c.h <= 0) continue;
       setClip(SDL_RectEquals(&c, &target_) ? nullptr : &c);
-      for (int k = 0; k < n; ++k) drawPass(op, passes[k]);
+      for (int p = 0; p < n; ++p) drawPass(op, passes[p]);
     }
   }
 }
@@ -1050,6 +1064,7 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   if (!scaled && isNone(p.add)) {
     mod = p.mod;
   } else if (scaled || !isWhite(p.mod) || !isNone(p.add)) {
+    if (stretchStraight(bmp, p, src, d, flip, nearest)) return;
     long long pixels = static_cast<long long>(d.w) * d.h;
     Shown* s = pixels <= MAX_SHOWN_PIXELS
                    ? shownOf(bmp, p.v, src, d.w, d.h, flip, nearest, p.mod, p.add)
@@ -1070,7 +1085,7 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   SDL_BlendMode blend =
       p.blend == SDL_BLENDMODE_BLEND && opaque && isWhite(mod) ? SDL_BLENDMODE_NONE : p.blend;
   ++quads_;
-  if (blend != SDL_BLENDMODE_BLEND || !isWhite(mod) || !blendOntoOutput(tex, part, d)) {
+  if (!copyOntoOutput(tex, part, d, blend, mod)) {
     SDL_SetTextureBlendMode(tex, blend);
     SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(tex, mod.a);
@@ -1086,10 +1101,58 @@ void Renderer::copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, 
   noteCall(call);
 }
 
+bool Renderer::stretchStraight(const Bitmap& bmp, const Pass& p, const SDL_Rect& src,
+                               const SDL_Rect& d, int flip, bool nearest) {
+  // Scaled smoothly, upright, faded at most, at a size it was not drawn at
+  // lately: scaled straight into the output over the part drawn, row by
+  // row, and blended in the same pass.
+  SDL_Surface* out = pixelsOfOutput();
+  if (!out || flip != SDL_FLIP_NONE || nearest || !isNone(p.add) ||
+      p.blend != SDL_BLENDMODE_BLEND || p.mod.r != 255 || p.mod.g != 255 || p.mod.b != 255 ||
+      (d.w == src.w && d.h == src.h) || src.w < 2 || src.h < 2)
+    return false;
+  Entry& e = textures_[bmp.id()];
+  uint64_t key = uint64_t(uint32_t(src.x)) << 48 ^ uint64_t(uint32_t(src.y)) << 32 ^
+                 uint64_t(uint32_t(src.w)) << 24 ^ uint64_t(uint32_t(src.h)) << 16 ^
+                 uint64_t(uint32_t(d.w)) << 8 ^ uint64_t(uint32_t(d.h)) ^ uint64_t(p.v) << 60 ^
+                 uint64_t(p.mod.a) << 40;
+  if (findShown(bmp, p.v, src, d.w, d.h, flip, nearest, tintKey(p.mod, p.add))) return false;
+  // A size seen before (a panel trembling between a few) is made once and
+  // kept; a new one (a tile growing back, a particle shrinking) is not.
+  auto asked = std::find(e.asked.begin(), e.asked.end(), key);
+  if (asked != e.asked.end()) return false;
+  if (e.asked.size() == ASKED_SIZES) e.asked.erase(e.asked.begin());
+  e.asked.push_back(key);
+  SDL_Texture* tex = e.tex[p.v];
+  SDL_Rect area = d, whole{0, 0, out->w, out->h};
+  ++quads_;
+  DrawCall call;
+  call.kind = DrawCall::Stretch;
+  call.texture = tex;
+  call.picture = e.picture[p.v];
+  call.src = src;
+  call.dst = d;
+  call.color = p.mod;
+  bool opaque = p.v == Straight && e.opaque && p.mod.a == 255;
+  call.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  noteCall(call);
+  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  void* texPx = nullptr;
+  int texPitch = 0;
+  if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return true;
+  drawStretched(static_cast<const uint32_t*>(texPx), texPitch, src, d, p.mod.a, opaque,
+                static_cast<uint32_t*>(out->pixels), out->pitch, area, stretchRow_);
+  SDL_UnlockTexture(tex);
+  return true;
+}
+
 void Renderer::fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend) {
-  SDL_SetRenderDrawBlendMode(renderer_, blend);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRect(renderer_, &r);
+  if (!fillOntoOutput(r, c, blend)) {
+    SDL_SetRenderDrawBlendMode(renderer_, blend);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &r);
+  }
   DrawCall call;
   call.kind = DrawCall::Fill;
   call.dst = r;
@@ -1167,9 +1230,12 @@ SDL_Surface* Renderer::pixelsOfOutput() const {
   return out;
 }
 
-bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d) {
+bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d,
+                              SDL_BlendMode blend, SDL_Color mod) {
   SDL_Surface* out = pixelsOfOutput();
-  if (!out) return false;
+  if (!out || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE) ||
+      (blend == SDL_BLENDMODE_NONE && !isWhite(mod)))
+    return false;
   Uint32 format = 0;
   if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
       format != SDL_PIXELFORMAT_ARGB8888)
@@ -1180,6 +1246,7 @@ bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL
   void* texPx = nullptr;
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
+  const bool plain = isWhite(mod);
   for (int y = 0; y < area.h; ++y) {
     const auto* from =
         reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
@@ -1188,9 +1255,40 @@ bool Renderer::blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL
     auto* to = reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) +
                                            size_t(area.y + y) * out->pitch) +
                area.x;
-    blendRow(from, to, area.w);
+    if (blend == SDL_BLENDMODE_NONE)
+      std::memcpy(to, from, size_t(area.w) * 4);
+    else if (plain)
+      blendRow(from, to, area.w);
+    else
+      blendModulatedRow(
+          from, to, area.w,
+          uint32_t(mod.a) << 24 | uint32_t(mod.r) << 16 | uint32_t(mod.g) << 8 | mod.b);
   }
   SDL_UnlockTexture(tex);
+  return true;
+}
+
+bool Renderer::fillOntoOutput(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend) {
+  SDL_Surface* out = pixelsOfOutput();
+  if (!out || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE)) return false;
+  SDL_Rect area = r, whole{0, 0, out->w, out->h};
+  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  // SDL's blended fill: the colour premultiplied, then blended over.
+  uint32_t a = c.a;
+  bool over = blend == SDL_BLENDMODE_BLEND && a < 255;
+  uint32_t argb = over ? a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | c.b * a / 255
+                       : a << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  if (over) fillRow_.assign(size_t(area.w), argb);
+  for (int y = 0; y < area.h; ++y) {
+    auto* to = reinterpret_cast<uint32_t*>(static_cast<char*>(out->pixels) +
+                                           size_t(area.y + y) * out->pitch) +
+               area.x;
+    if (over)
+      blendPremultipliedRow(fillRow_.data(), to, area.w);
+    else
+      fillRow(to, argb, area.w);
+  }
   return true;
 }
 

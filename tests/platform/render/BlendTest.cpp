@@ -92,6 +92,24 @@ TEST(BlendRow, VectorPathsEqualThePlainOnesAtEveryLengthAndAlignment) {
   });
 }
 
+TEST(BlendRow, ModulatedRowsEqualThePlainOnesAtEveryLengthAndAlignment) {
+  forEachVectorPath([] {
+    uint32_t seed = 3;
+    for (int length = 0; length <= 300; length += length < 40 ? 1 : 37)
+      for (int offset = 0; offset < 4; ++offset) {
+        uint32_t mod = next(seed);
+        std::vector<uint32_t> source(length + 4), vector(length + 4), plain;
+        for (int i = 0; i < length; ++i) source[offset + i] = sourcePixel(seed, i, Path::Any);
+        for (uint32_t& p : vector) p = next(seed);
+        plain = vector;
+        blendModulatedRow(source.data() + offset, vector.data(), length, mod);
+        blendplain::blendModulatedRow(source.data() + offset, plain.data(), length, mod);
+        ASSERT_EQ(vector, plain) << length << " pixels from " << offset << std::hex << ", mod "
+                                 << mod;
+      }
+  });
+}
+
 TEST(BlendRow, EveryAlphaOverEveryDestinationEqualsTheFormula) {
   // All 65,536 pairs of a channel and an alpha, through the vector paths.
   std::vector<uint32_t> source(65536), out(65536), factors(65536), product(65536);
@@ -137,5 +155,28 @@ TEST(BlendRow, SameAsSdlsBlitterOnThisDesktop) {
   SDL_FreeSurface(target);
 }
 #endif
+
+// A faded or tinted picture: what SDL's modulated blend draws, on every processor.
+TEST(BlendRow, ModulatedAsSdlsBlitter) {
+  const int n = 4096;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(source && target);
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+  auto* s = static_cast<uint32_t*>(source->pixels);
+  auto* t = static_cast<uint32_t*>(target->pixels);
+  uint32_t seed = 21;
+  for (uint32_t mod : {0x80FFFFFFu, 0xFF808040u, 0x01FFFFFFu, 0xFEC0FF10u}) {
+    std::vector<uint32_t> ours(n);
+    for (int i = 0; i < n; ++i) s[i] = next(seed), t[i] = ours[i] = next(seed);
+    SDL_SetSurfaceAlphaMod(source, Uint8(mod >> 24));
+    SDL_SetSurfaceColorMod(source, Uint8(mod >> 16), Uint8(mod >> 8), Uint8(mod));
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    blendModulatedRow(s, ours.data(), n, mod);
+    EXPECT_EQ(ours, std::vector<uint32_t>(t, t + n)) << std::hex << mod;
+  }
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(target);
+}
 
 }  // namespace
