@@ -121,6 +121,9 @@ class Replay {
         case Multiply:
           multiplyRow(r.src, d, r.n);
           break;
+        case MultiplyExact:
+          multiplyModulatedRow(r.src, d, r.n, r.colour);
+          break;
       }
     }
     if (!changedKnown_) findChanged();
@@ -155,12 +158,15 @@ class Replay {
   }
 
  private:
-  enum Mode : uint8_t { Copy, FillRun, Blend, Premultiplied, Add, Multiply };
+  // MultiplyExact: SDL's multiply of the picture's own pixels by colour,
+  // where a factor would pass 255.
+  enum Mode : uint8_t { Copy, FillRun, Blend, Premultiplied, Add, Multiply, MultiplyExact };
   struct Layer {
     SDL_Rect at{};
     const uint32_t* px = nullptr;  // the pixel shown at at's top-left
     int pitch = 0;                 // in pixels; 0: one colour everywhere
     Mode mode = Copy;
+    uint32_t colour = 0;  // MultiplyExact's modulation
     const uint32_t* row(int y) const { return px + size_t(pitch) * y; }
   };
   struct Run {
@@ -201,6 +207,16 @@ class Replay {
              g = (p >> 8 & 0xFF) * m.g / 255, b = (p & 0xFF) * m.b / 255;
     if (premultiply && a < 255) r = r * a / 255, g = g * a / 255, b = b * a / 255;
     return a << 24 | r << 16 | g << 8 | b;
+  }
+  // Whether a multiply's factor passes 255 somewhere (a colour past its alpha).
+  static bool overflows(const uint32_t* from, int pitch, const SDL_Rect& at, SDL_Color m) {
+    for (int y = 0; y < at.h; ++y)
+      for (int x = 0; x < at.w; ++x) {
+        uint32_t p = modulated(from[size_t(y) * pitch + x], m, false), a = p >> 24;
+        for (int s = 0; s < 24; s += 8)
+          if ((p >> s & 0xFF) > a) return true;
+      }
+    return false;
   }
   // A multiply's factor for each channel: (source + 255 − alpha), held at 255.
   static uint32_t factor(uint32_t p) {
@@ -279,6 +295,13 @@ class Replay {
     if (white(c.color) && (c.blend == SDL_BLENDMODE_NONE || c.blend == SDL_BLENDMODE_BLEND)) {
       l.px = from, l.pitch = pitch;
       l.mode = c.blend == SDL_BLENDMODE_NONE ? Copy : Blend;
+      layers_.push_back(l);
+      return;
+    }
+    if (c.blend == SDL_BLENDMODE_MUL && overflows(from, pitch, l.at, c.color)) {
+      l.px = from, l.pitch = pitch, l.mode = MultiplyExact;
+      l.colour = uint32_t(c.color.a) << 24 | uint32_t(c.color.r) << 16 | uint32_t(c.color.g) << 8 |
+                 c.color.b;
       layers_.push_back(l);
       return;
     }
@@ -384,7 +407,7 @@ class Replay {
       return;
     }
     if (!opaque || (l.mode != Copy && l.mode != Blend && l.mode != Premultiplied)) {
-      runs_.push_back({l.mode, n, rowAt + x, s, 0});
+      runs_.push_back({l.mode, n, rowAt + x, s, l.colour});
       return;
     }
     // Opaque: copied, its runs of one colour set.

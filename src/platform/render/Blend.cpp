@@ -386,6 +386,37 @@ void multiplyRow(const uint32_t* factors, uint32_t* destination, int count) {
 }  // namespace blendplain
 
 namespace {
+// Each pixel prepared a chunk at a time into a row that stays in cache,
+// then drawn by finish.
+template <class Prepare, class Finish>
+inline void preparedChunks(const uint32_t* s, uint32_t* d, int n, Prepare prepare, Finish finish) {
+  constexpr int CHUNK = 256;
+  alignas(32) uint32_t row[CHUNK];
+  for (int x = 0; x < n; x += CHUNK) {
+    int k = std::min(CHUNK, n - x);
+    for (int i = 0; i < k; ++i) row[i] = prepare(s[x + i]);
+    finish(row, d + x, k);
+  }
+}
+}  // namespace
+
+void addModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  preparedChunks(
+      s, d, n, [mod](uint32_t p) { return modulatedPixel(p, mod) & 0xFFFFFF; }, addRow);
+}
+void multiplyModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  // Pixel by pixel: a factor (colour + 255 − alpha) may pass 255 here.
+  for (int x = 0; x < n; ++x) {
+    uint32_t p = s[x], a = (p >> 24) * (mod >> 24) / 255, out = d[x] & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      uint32_t c = (p >> shift & 0xFF) * (mod >> shift & 0xFF) / 255, t = d[x] >> shift & 0xFF;
+      out |= std::min(255u, (c * t + t * (255 - a)) / 255) << shift;
+    }
+    d[x] = out;
+  }
+}
+
+namespace {
 // Modulated a chunk at a time into a premultiplied row that stays in cache.
 template <class Modulate>
 inline void modulatedChunks(const uint32_t* s, uint32_t* d, int n, uint32_t mod,

@@ -26,6 +26,13 @@ void blendPremultipliedRow(const uint32_t* source, uint32_t* destination, int co
 // pixels SDL's modulated blend gives.
 void blendModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t modArgb);
 
+// Straight pixels modulated as SDL's blitter modulates them, then added (the
+// colour premultiplied) or multiplied ((src × dst + dst × (255 − alpha)) / 255,
+// held at 255, alpha kept) as SDL's additive and multiplying blits do.
+void addModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t modArgb);
+void multiplyModulatedRow(const uint32_t* source, uint32_t* destination, int count,
+                          uint32_t modArgb);
+
 // Each colour channel of the destination plus the source's, held at 255;
 // the destination's alpha kept (the source's alpha must be 0).
 void addRow(const uint32_t* source, uint32_t* destination, int count);

@@ -325,8 +325,9 @@ SDL_Surface* Renderer::pixelsOfOutput() const {
 bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d,
                               SDL_BlendMode blend, SDL_Color mod) {
   SDL_Surface* out = pixelsOfOutput();
-  if (!out || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE) ||
-      (blend == SDL_BLENDMODE_NONE && !isWhite(mod)))
+  if (!out || (blend == SDL_BLENDMODE_NONE && !isWhite(mod)) ||
+      (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE && blend != SDL_BLENDMODE_ADD &&
+       blend != SDL_BLENDMODE_MUL))
     return false;
   Uint32 format = 0;
   if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
@@ -339,6 +340,8 @@ bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
   const bool plain = isWhite(mod);
+  const uint32_t argb =
+      uint32_t(mod.a) << 24 | uint32_t(mod.r) << 16 | uint32_t(mod.g) << 8 | mod.b;
   for (int y = 0; y < area.h; ++y) {
     const auto* from =
         reinterpret_cast<const uint32_t*>(static_cast<const char*>(texPx) +
@@ -349,12 +352,14 @@ bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_
                area.x;
     if (blend == SDL_BLENDMODE_NONE)
       std::memcpy(to, from, size_t(area.w) * 4);
+    else if (blend == SDL_BLENDMODE_ADD)
+      addModulatedRow(from, to, area.w, argb);
+    else if (blend == SDL_BLENDMODE_MUL)
+      multiplyModulatedRow(from, to, area.w, argb);
     else if (plain)
       blendRow(from, to, area.w);
     else
-      blendModulatedRow(
-          from, to, area.w,
-          uint32_t(mod.a) << 24 | uint32_t(mod.r) << 16 | uint32_t(mod.g) << 8 | mod.b);
+      blendModulatedRow(from, to, area.w, argb);
   }
   SDL_UnlockTexture(tex);
   return true;

@@ -156,25 +156,42 @@ TEST(BlendRow, SameAsSdlsBlitterOnThisDesktop) {
 }
 #endif
 
-// A faded or tinted picture: what SDL's modulated blend draws, on every processor.
+// A faded or tinted picture, blended, added or multiplied: what SDL's
+// modulated blits draw, on every processor.
 TEST(BlendRow, ModulatedAsSdlsBlitter) {
   const int n = 4096;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_TRUE(source && target);
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
   auto* s = static_cast<uint32_t*>(source->pixels);
   auto* t = static_cast<uint32_t*>(target->pixels);
+  struct Mode {
+    SDL_BlendMode sdl;
+    void (*ours)(const uint32_t*, uint32_t*, int, uint32_t);
+  } modes[] = {{SDL_BLENDMODE_BLEND, blendModulatedRow},
+               {SDL_BLENDMODE_ADD, addModulatedRow},
+               {SDL_BLENDMODE_MUL, multiplyModulatedRow}};
   uint32_t seed = 21;
-  for (uint32_t mod : {0x80FFFFFFu, 0xFF808040u, 0x01FFFFFFu, 0xFEC0FF10u}) {
-    std::vector<uint32_t> ours(n);
-    for (int i = 0; i < n; ++i) s[i] = next(seed), t[i] = ours[i] = next(seed);
-    SDL_SetSurfaceAlphaMod(source, Uint8(mod >> 24));
-    SDL_SetSurfaceColorMod(source, Uint8(mod >> 16), Uint8(mod >> 8), Uint8(mod));
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    blendModulatedRow(s, ours.data(), n, mod);
-    EXPECT_EQ(ours, std::vector<uint32_t>(t, t + n)) << std::hex << mod;
-  }
+  for (const Mode& mode : modes)
+    for (uint32_t mod : {0x80FFFFFFu, 0xFF808040u, 0x01FFFFFFu, 0xFEC0FF10u, 0xFFFFFFFFu}) {
+      // Unmodulated, SDL blends with its own x86 code: blendRow's arithmetic.
+      if (mode.sdl == SDL_BLENDMODE_BLEND && mod == 0xFFFFFFFFu) continue;
+      std::vector<uint32_t> ours(n);
+      for (int i = 0; i < n; ++i) {
+        s[i] = next(seed), t[i] = ours[i] = next(seed);
+        if (mode.sdl == SDL_BLENDMODE_MUL) {  // a premultiplied picture, as multiplied ones are
+          uint32_t a = s[i] >> 24;
+          s[i] = a << 24 | ((s[i] >> 16 & 0xFF) * a / 255) << 16 |
+                 ((s[i] >> 8 & 0xFF) * a / 255) << 8 | (s[i] & 0xFF) * a / 255;
+        }
+      }
+      SDL_SetSurfaceBlendMode(source, mode.sdl);
+      SDL_SetSurfaceAlphaMod(source, Uint8(mod >> 24));
+      SDL_SetSurfaceColorMod(source, Uint8(mod >> 16), Uint8(mod >> 8), Uint8(mod));
+      SDL_BlitSurface(source, nullptr, target, nullptr);
+      mode.ours(s, ours.data(), n, mod);
+      EXPECT_EQ(ours, std::vector<uint32_t>(t, t + n)) << mode.sdl << std::hex << ", mod " << mod;
+    }
   SDL_FreeSurface(source);
   SDL_FreeSurface(target);
 }
