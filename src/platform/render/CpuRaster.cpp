@@ -216,7 +216,7 @@ bool Renderer::stretchStraight(const Bitmap& bmp, const Pass& p, const SDL_Rect&
   if (e.asked.size() == ASKED_SIZES) e.asked.erase(e.asked.begin());
   e.asked.push_back(key);
   SDL_Texture* tex = e.tex[p.v];
-  SDL_Rect area = d, whole{0, 0, out->w, out->h};
+  SDL_Rect area = d;
   ++quads_;
   DrawCall call;
   call.kind = DrawCall::Stretch;
@@ -228,8 +228,7 @@ bool Renderer::stretchStraight(const Bitmap& bmp, const Pass& p, const SDL_Rect&
   bool opaque = p.v == Straight && e.opaque && p.mod.a == 255;
   call.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   noteCall(call);
-  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
-  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  if (!drawnPart(area, out)) return true;
   void* texPx = nullptr;
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return true;
@@ -322,6 +321,12 @@ SDL_Surface* Renderer::pixelsOfOutput() const {
   return out;
 }
 
+bool Renderer::drawnPart(SDL_Rect& area, const SDL_Surface* out) const {
+  SDL_Rect whole{0, 0, out->w, out->h};
+  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return false;
+  return SDL_IntersectRect(&area, &whole, &area);
+}
+
 bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d,
                               SDL_BlendMode blend, SDL_Color mod) {
   SDL_Surface* out = pixelsOfOutput();
@@ -333,9 +338,8 @@ bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_
   if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
       format != SDL_PIXELFORMAT_ARGB8888)
     return false;
-  SDL_Rect area = d, whole{0, 0, out->w, out->h};
-  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
-  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  SDL_Rect area = d;
+  if (!drawnPart(area, out)) return true;
   void* texPx = nullptr;
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;
@@ -368,9 +372,8 @@ bool Renderer::copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_
 bool Renderer::fillOntoOutput(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend) {
   SDL_Surface* out = pixelsOfOutput();
   if (!out || (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE)) return false;
-  SDL_Rect area = r, whole{0, 0, out->w, out->h};
-  if (clipped_ && !SDL_IntersectRect(&area, &clip_, &area)) return true;
-  if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+  SDL_Rect area = r;
+  if (!drawnPart(area, out)) return true;
   // SDL's blended fill: the colour premultiplied, then blended over.
   uint32_t a = c.a;
   bool over = blend == SDL_BLENDMODE_BLEND && a < 255;
@@ -394,10 +397,7 @@ bool Renderer::drawTurned(SDL_Texture* tex, int w, int h, const Matrix& m, SDL_C
   SDL_Surface* out = pixelsOfOutput();
   if (!out) return false;
   SDL_Rect area = toSdl(m.mapRect({0, 0, double(w), double(h)}));
-  SDL_Rect bounds = clipped_ ? clip_ : SDL_Rect{0, 0, out->w, out->h};
-  SDL_Rect whole{0, 0, out->w, out->h};
-  if (!SDL_IntersectRect(&area, &bounds, &area) || !SDL_IntersectRect(&area, &whole, &area))
-    return true;
+  if (!drawnPart(area, out)) return true;
   void* texPx = nullptr;
   int texPitch = 0;
   if (SDL_LockTexture(tex, nullptr, &texPx, &texPitch) != 0) return false;

@@ -237,6 +237,8 @@ class Renderer {
   // every processor, and faster); false where it can not be.
   bool copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d,
                       SDL_BlendMode blend, SDL_Color mod);
+  // Cuts area to the clip and to out; false when nothing of it is left.
+  bool drawnPart(SDL_Rect& area, const SDL_Surface* out) const;
   // A rectangle filled (or blended over) the same way.
   bool fillOntoOutput(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
