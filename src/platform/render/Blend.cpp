@@ -113,6 +113,26 @@ inline __m128i modulate4(__m128i s, __m128i m) {
                           half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero)));
 }
 
+// Four straight pixels modulated by m, multiplied into t as SDL multiplies:
+// t × (c + 255 − a) / 255 is t + t × (c − a) / 255 (floored), the product
+// of either sign kept within 16 bits; t's alpha kept.
+inline __m128i multiplyModulated4(__m128i s, __m128i m, __m128i t) {
+  const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(254);
+  auto half = [&](__m128i s16, __m128i m16, __m128i t16) {
+    __m128i c = div255(_mm_mullo_epi16(s16, m16));
+    __m128i g = _mm_sub_epi16(c, alphas(c));
+    __m128i up = div255(_mm_mullo_epi16(t16, _mm_max_epi16(g, zero)));
+    __m128i down = div255(
+        _mm_add_epi16(_mm_mullo_epi16(t16, _mm_max_epi16(_mm_sub_epi16(zero, g), zero)), bias));
+    return _mm_sub_epi16(_mm_add_epi16(t16, up), down);
+  };
+  __m128i v = _mm_packus_epi16(
+      half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(t, zero)),
+      half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(t, zero)));
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  return _mm_or_si128(_mm_andnot_si128(amask, v), _mm_and_si128(amask, t));
+}
+
 inline __m128i load(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -404,16 +424,30 @@ void addModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
   preparedChunks(
       s, d, n, [mod](uint32_t p) { return modulatedPixel(p, mod) & 0xFFFFFF; }, addRow);
 }
-void multiplyModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
-  // Pixel by pixel: a factor (colour + 255 − alpha) may pass 255 here.
-  for (int x = 0; x < n; ++x) {
-    uint32_t p = s[x], a = (p >> 24) * (mod >> 24) / 255, out = d[x] & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-      uint32_t c = (p >> shift & 0xFF) * (mod >> shift & 0xFF) / 255, t = d[x] >> shift & 0xFF;
-      out |= std::min(255u, (c * t + t * (255 - a)) / 255) << shift;
-    }
-    d[x] = out;
+namespace {
+uint32_t multiplyModulatedPixel(uint32_t p, uint32_t t, uint32_t mod) {
+  uint32_t a = (p >> 24) * (mod >> 24) / 255, out = t & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t c = (p >> shift & 0xFF) * (mod >> shift & 0xFF) / 255, d = t >> shift & 0xFF;
+    out |= std::min(255u, (c * d + d * (255 - a)) / 255) << shift;
   }
+  return out;
+}
+}  // namespace
+
+namespace blendplain {
+void multiplyModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  for (int x = 0; x < n; ++x) d[x] = multiplyModulatedPixel(s[x], d[x], mod);
+}
+}  // namespace blendplain
+
+void multiplyModulatedRow(const uint32_t* s, uint32_t* d, int n, uint32_t mod) {
+  int x = 0;
+#if ONDRIX_X86
+  const __m128i m = _mm_set1_epi32(int(mod));
+  for (; x + 4 <= n; x += 4) store(d + x, multiplyModulated4(load(s + x), m, load(d + x)));
+#endif
+  for (; x < n; ++x) d[x] = multiplyModulatedPixel(s[x], d[x], mod);
 }
 
 namespace {

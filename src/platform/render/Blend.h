@@ -49,6 +49,8 @@ namespace blendplain {
 void blendRow(const uint32_t* source, uint32_t* destination, int count);
 void blendPremultipliedRow(const uint32_t* source, uint32_t* destination, int count);
 void blendModulatedRow(const uint32_t* source, uint32_t* destination, int count, uint32_t modArgb);
+void multiplyModulatedRow(const uint32_t* source, uint32_t* destination, int count,
+                          uint32_t modArgb);
 void addRow(const uint32_t* source, uint32_t* destination, int count);
 void multiplyRow(const uint32_t* factors, uint32_t* destination, int count);
 }  // namespace blendplain

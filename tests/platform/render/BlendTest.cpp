@@ -104,8 +104,12 @@ TEST(BlendRow, ModulatedRowsEqualThePlainOnesAtEveryLengthAndAlignment) {
         plain = vector;
         blendModulatedRow(source.data() + offset, vector.data(), length, mod);
         blendplain::blendModulatedRow(source.data() + offset, plain.data(), length, mod);
-        ASSERT_EQ(vector, plain) << length << " pixels from " << offset << std::hex << ", mod "
-                                 << mod;
+        ASSERT_EQ(vector, plain) << "blend, " << length << " pixels from " << offset << std::hex
+                                 << ", mod " << mod;
+        multiplyModulatedRow(source.data() + offset, vector.data(), length, mod);
+        blendplain::multiplyModulatedRow(source.data() + offset, plain.data(), length, mod);
+        ASSERT_EQ(vector, plain) << "multiply, " << length << " pixels from " << offset << std::hex
+                                 << ", mod " << mod;
       }
   });
 }
