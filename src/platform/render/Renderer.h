@@ -98,14 +98,17 @@ class Renderer {
   // them). Copies are unscaled, of the top-left part of a texture (straight
   // ARGB, streaming) the size of dst, modulated by color.
   struct DrawCall {
-    enum Kind { Copy, Geometry, Fill };
+    enum Kind { Copy, Geometry, Fill, Stretch };
     Kind kind = Copy;
     SDL_Texture* texture = nullptr;        // Copy, Geometry
     uint64_t picture = 0;                  // which pixels texture holds (equal calls, equal pixels)
-    SDL_Rect dst{};                        // Copy, Fill
+    SDL_Rect dst{};                        // Copy, Fill, Stretch
+    SDL_Rect src{};                        // Stretch: the part of texture scaled to dst
     std::array<SDL_Vertex, 4> vertices{};  // Geometry: two triangles, 0 1 2 and 0 2 3
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    SDL_Color color{255, 255, 255, 255};  // Fill's colour; Copy's modulation
+    SDL_Color color{255, 255, 255, 255};  // Fill's colour; Copy's and Geometry's modulation
+    Matrix transform;                     // Geometry: the picture's, onto the output
+    int width = 0, height = 0;            // Geometry: the picture's size in texels
     SDL_Rect clip{};
     bool clipped = false;
   };
@@ -149,8 +152,9 @@ class Renderer {
     bool opaque = false;                // every pixel of the straight upload fully opaque
     bool uniform = false;               // every pixel of the straight upload the same, uniformArgb
     uint32_t uniformArgb = 0;
-    uint64_t lastUsed = 0;  // the frame that last drew it
-    size_t bytes = 0;       // of all its textures, shown copies included
+    uint64_t lastUsed = 0;        // the frame that last drew it
+    std::vector<uint64_t> asked;  // the last sizes it was scaled straight to
+    size_t bytes = 0;             // of all its textures, shown copies included
     std::vector<Shown> shown;
   };
   struct State {
@@ -198,12 +202,19 @@ class Renderer {
   void collect(const Node& node, const State& parent, std::vector<Op>& out);
   Op makeOp(const Bitmap* bmp, const State& s) const;
   void findDamage();
-  void drawOps(const std::vector<Op>& ops, const std::vector<SDL_Rect>& rects);
+  // Draws each op in each rectangle it meets, in rects[k] from op from[k] − 1 on
+  // (from null: all of them).
+  void drawOps(const std::vector<Op>& ops, const std::vector<SDL_Rect>& rects,
+               const size_t* from = nullptr);
   bool coversWithCopy(const Op& op, const SDL_Rect& r);
   int passesOf(const Op& op, Pass out[2]) const;
   void drawPass(const Op& op, const Pass& p);
   void copyShown(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, const SDL_Rect& dst,
                  int flip, bool nearest);
+  Shown* findShown(const Bitmap& bmp, Variant v, const SDL_Rect& src, int w, int h, int flip,
+                   bool nearest, uint64_t tint);
+  bool stretchStraight(const Bitmap& bmp, const Pass& p, const SDL_Rect& src, const SDL_Rect& d,
+                       int flip, bool nearest);
   Shown* shownOf(const Bitmap& bmp, Variant v, const SDL_Rect& src, int w, int h, int flip,
                  bool nearest, SDL_Color mod, SDL_Color add);
   SDL_Texture* takeTexture(int w, int h, int& texW, int& texH);
@@ -221,10 +232,15 @@ class Renderer {
                   SDL_BlendMode blend);
   // The software output's ARGB pixels while drawing into it, else null.
   SDL_Surface* pixelsOfOutput() const;
-  // A picture with its own alpha, unmodulated, blended straight into a
-  // software output by blendRow (the same pixels on every processor, and
-  // faster than SDL's blitter); false where it can not be.
-  bool blendOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d);
+  // A picture copied or blended (modulated by mod) straight into a software
+  // output by our own rows (Blend.h: the same pixels as SDL's blitters, on
+  // every processor, and faster); false where it can not be.
+  bool copyOntoOutput(SDL_Texture* tex, const SDL_Rect& part, const SDL_Rect& d,
+                      SDL_BlendMode blend, SDL_Color mod);
+  // Cuts area to the clip and to out; false when nothing of it is left.
+  bool drawnPart(SDL_Rect& area, const SDL_Surface* out) const;
+  // A rectangle filled (or blended over) the same way.
+  bool fillOntoOutput(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode blend);
   void noteCall(DrawCall call);
   bool isOpaque(const Bitmap& bmp) const;
@@ -246,7 +262,9 @@ class Renderer {
   std::unordered_map<uint64_t, Entry> textures_;
   std::vector<Spare> spare_;
   size_t spareBytes_ = 0;
-  std::vector<uint32_t> scratch_;  // one band of an upload
+  std::vector<uint32_t> scratch_;     // one band of an upload
+  std::vector<uint32_t> fillRow_;     // one row of a blended fill
+  std::vector<uint32_t> stretchRow_;  // one row scaled straight into the output
   int quads_ = 0;
   uint64_t frame_ = 0;
   size_t textureBytes_ = 0, budget_ = 0;
@@ -257,6 +275,7 @@ class Renderer {
   uint32_t shownClear_ = 0;
   bool stale_ = true;
   Damage damage_;
+  std::vector<size_t> coverFrom_;  // per damaged rectangle: 1 + the op that covers it, or 0
   bool drawing_ = false;
   bool drawingOutput_ = false;  // into the output (calls are recorded), not into a bitmap
   std::vector<DrawCall>* record_ = nullptr;

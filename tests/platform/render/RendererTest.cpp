@@ -629,25 +629,35 @@ TEST(Renderer, PicturesMadeAtTheirShownSizeLookAsSdlDrawingThemScaled) {
 }
 
 TEST(Renderer, APictureShownAlikeIsScaledOnceAndPassingSizesDoNotPileUp) {
+  // Drawn at a size for the first time, a picture is scaled straight into
+  // the output; drawn so again, it rests there: a copy at that size is made
+  // once and copied from then on.
   Scene s;
   auto node = BitmapNode::create(softGradient(30, 30));
   node->scaleX = node->scaleY = 1.5;
   s.root->addChild(node);
-  std::vector<Renderer::DrawCall> first, second;
-  s.r->recordCalls(&first);
-  s.draw();
+  std::vector<Renderer::DrawCall> straight, first, second;
+  auto drawAgain = [&s](std::vector<Renderer::DrawCall>& calls) {
+    s.r->recordCalls(&calls);
+    s.r->invalidate();
+    s.draw();
+    s.r->recordCalls(nullptr);
+  };
+  drawAgain(straight);
+  size_t before = s.r->textureBytes();
+  drawAgain(first);
   size_t bytes = s.r->textureBytes();
-  s.r->recordCalls(&second);
-  s.r->invalidate();
-  s.draw();
-  s.r->recordCalls(nullptr);
-  auto copyOf = [](const std::vector<Renderer::DrawCall>& calls) {
+  drawAgain(second);
+  auto callOf = [](const std::vector<Renderer::DrawCall>& calls, Renderer::DrawCall::Kind kind) {
     for (const auto& c : calls)
-      if (c.kind == Renderer::DrawCall::Copy) return c.picture;
+      if (c.kind == kind) return c.picture;
     return uint64_t(0);
   };
-  ASSERT_NE(copyOf(first), 0u);
-  EXPECT_EQ(copyOf(first), copyOf(second));  // the same copy, made once
+  EXPECT_NE(callOf(straight, Renderer::DrawCall::Stretch), 0u);
+  EXPECT_EQ(callOf(straight, Renderer::DrawCall::Copy), 0u);
+  ASSERT_NE(callOf(first, Renderer::DrawCall::Copy), 0u);
+  EXPECT_GT(bytes, before);  // the copy at its size
+  EXPECT_EQ(callOf(first, Renderer::DrawCall::Copy), callOf(second, Renderer::DrawCall::Copy));
   EXPECT_EQ(s.r->textureBytes(), bytes);
   // Shrinking frame after frame: each size is drawn once and let go.
   for (int k = 0; k < 200; ++k) {

@@ -65,3 +65,28 @@ TEST(Stretch, LeavesASourceUnderTwoByTwoToSdl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any part of the output made on its own, row by row, has the pixels it has
+// in the whole (a picture scaled straight into the damaged part of a frame).
+TEST(Stretch, APartMadeAloneHasThePixelsOfTheWhole) {
+  std::mt19937 noise(3);
+  std::vector<uint32_t> picture(97 * 61);
+  for (uint32_t& p : picture) p = noise();
+  for (auto [dw, dh] : {std::pair{150, 90}, std::pair{60, 40}, std::pair{333, 201}}) {
+    std::vector<uint32_t> whole(size_t(dw) * dh);
+    ASSERT_TRUE(stretchLinear(picture.data(), 97, 61, 97 * 4, whole.data(), dw, dh, dw * 4));
+    LinearStretch stretch(picture.data(), 97, 61, 97 * 4, dw, dh);
+    for (int k = 0; k < 40; ++k) {
+      int x0 = int(noise() % dw), x1 = x0 + 1 + int(noise() % (dw - x0)), y = int(noise() % dh);
+      std::vector<uint32_t> part(x1 - x0);
+      stretch.row(y, x0, x1, part.data());
+      ASSERT_EQ(part, std::vector<uint32_t>(whole.begin() + size_t(y) * dw + x0,
+                                            whole.begin() + size_t(y) * dw + x1))
+          << dw << "x" << dh << ", row " << y << " columns " << x0 << " to " << x1;
+    }
+  }
+}
+
+}  // namespace
