@@ -280,6 +280,7 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
     auto notifications = std::make_shared<DesktopNotificationService>();
     LocalNotifications::useService(notifications);
     app.everyLoop([notifications](bool active) { notifications->poll(active); });
+    app.everyLoop([](bool) { SoundGroup::checkDevice(); });
   }
 
   // The keyboard's focus hears the keys first; the back key's routing comes after it.

@@ -19,6 +19,7 @@ struct State {
   bool failed = false;
   bool forgone = false;   // never to be tried
   bool decoders = false;  // the mixer's decoders are loaded
+  bool noClock = false;   // the device was closed for mixing far ahead of time
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   int voices = 0;  // channels handed out
@@ -51,39 +52,22 @@ void setAlsaReports(bool quiet) {
 void setAlsaReports(bool) {}
 #endif
 
-// The audio thread's account of how far its mixing runs ahead of real
-// time. A device with a clock holds it to a buffer or two; one without
+// What the audio thread has mixed since the device opened, against real
+// time: a device with a clock holds it to a buffer or two ahead, one without
 // lets the thread mix as fast as it can.
-struct Pace {
-  double start = -1;  // seconds on the steady clock
-  double mixed = 0;   // seconds of sound mixed since
-  double bytesPerSecond = 1;
-};
-Pace pace;  // the audio thread's, reset before the mixer hears of it
-std::atomic<bool> noClock{false};
-std::atomic<bool> closing{false};
-SDL_sem* closed = nullptr;
+std::atomic<long long> mixedBytes{0};
+double openedAt = 0;  // seconds on the steady clock
+double bytesPerSecond = 1;
+
+constexpr Uint32 FIRST_LOOK_MS = 3;
 
 double steadySeconds() {
   static const double frequency = double(SDL_GetPerformanceFrequency());
   return double(SDL_GetPerformanceCounter()) / frequency;
 }
 
-// Runs on the audio thread after each buffer is mixed, holding the mixer's
-// lock: a device found without a clock waits there, so that its thread
-// does not spin, until the main thread closes it. Not for long each time:
-// the main thread may be waiting for the lock to make its next call.
-void measurePace(void*, Uint8*, int len) {
-  if (closing.load()) return;
-  double now = steadySeconds();
-  if (pace.start < 0) pace.start = now;
-  pace.mixed += len / pace.bytesPerSecond;
-  double ahead = pace.mixed - (now - pace.start);
-  if (ahead < 0) pace.start = now - pace.mixed;  // an underrun: counted from now
-  if (ahead < AudioDevice::NO_CLOCK_LEAD) return;
-  noClock.store(true);
-  SDL_SemWaitTimeout(closed, 250);
-}
+// Runs on the audio thread after each buffer is mixed.
+void countMixed(void*, Uint8*, int len) { mixedBytes.fetch_add(len, std::memory_order_relaxed); }
 
 bool openMixer() {
   State& s = state();
@@ -106,24 +90,21 @@ bool openMixer() {
   if (!s.decoders) Mix_Init(MIX_INIT_OGG);
   s.decoders = true;
   if (s.voices > 0) Mix_AllocateChannels(s.voices);
-  if (!closed) closed = SDL_CreateSemaphore(0);
-  while (closed && SDL_SemTryWait(closed) == 0) {
-  }
-  pace = Pace{};
-  pace.bytesPerSecond = double(s.frequency) * s.channels * (SDL_AUDIO_BITSIZE(s.format) / 8);
-  noClock.store(false);
-  closing.store(false);
-  if (closed) Mix_SetPostMix(measurePace, nullptr);
+  bytesPerSecond = double(s.frequency) * s.channels * (SDL_AUDIO_BITSIZE(s.format) / 8);
+  mixedBytes.store(0);
+  openedAt = steadySeconds();
+  Mix_SetPostMix(countMixed, nullptr);
+  s.noClock = false;
   s.open = true;
+  // A device without a clock shows itself within a few milliseconds: found
+  // now, its spinning thread never slows the calls that follow.
+  SDL_Delay(FIRST_LOOK_MS);
   return true;
 }
 
 void closeMixer() {
   State& s = state();
   if (!s.open) return;
-  // A thread waiting in measurePace lets go of the mixer, and waits no more.
-  closing.store(true);
-  if (closed) SDL_SemPost(closed);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s.open = false;
@@ -137,9 +118,11 @@ bool contains(const std::vector<AudioDevice::Group*>& v, AudioDevice::Group* g) 
 // Closes a device found without a clock: the game plays silently.
 void settle() {
   State& s = state();
-  if (!s.open || !noClock.load()) return;
+  if (!s.open) return;
+  double ahead = mixedBytes.load() / bytesPerSecond - (steadySeconds() - openedAt);
+  if (ahead < AudioDevice::NO_CLOCK_LEAD) return;
   closeMixer();
-  s.failed = true;
+  s.failed = s.noClock = true;
 }
 
 // Awake while a group sounds, asleep while every one is silent, closed
@@ -167,7 +150,8 @@ void review() {
       s.failed = true;
       return;
     }
-    if (waking)
+    settle();
+    if (waking && s.open)
       for (auto* g : s.groups) g->deviceWoke();
   }
 }
@@ -205,8 +189,10 @@ bool AudioDevice::failed() {
 }
 bool AudioDevice::hadNoClock() {
   settle();
-  return state().failed && noClock.load();
+  return state().noClock;
 }
+
+void AudioDevice::check() { settle(); }
 void AudioDevice::forgo() { state().forgone = true; }
 
 int AudioDevice::groups() { return static_cast<int>(state().groups.size()); }

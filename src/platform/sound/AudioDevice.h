@@ -9,7 +9,8 @@ typedef struct _Mix_Music Mix_Music;
 // sleeps: closed, so that nothing is mixed and no audio thread wakes; the
 // first group to sound again wakes it, in the format it had. A device that
 // mixes far ahead of real time has no clock of its own (ALSA's "null"): its
-// thread would spin, so it is closed at once and the game plays silently.
+// thread would spin, so it is closed when next looked at (every call of a
+// group, and check()) and the game plays silently.
 class AudioDevice {
  public:
   // A group, told before the device sleeps (to keep what goes on after it)
@@ -27,7 +28,7 @@ class AudioDevice {
   // Frames of the mixer's buffer: its thread wakes 21.5 times a second.
   static constexpr int BUFFER_FRAMES = 2048;
   // Mixing this far ahead of real time, a device keeps no time of its own.
-  static constexpr double NO_CLOCK_LEAD = 1.0;  // seconds
+  static constexpr double NO_CLOCK_LEAD = 0.5;  // seconds
 
   static void join(Group* group);   // opens the device, or wakes it
   static void leave(Group* group);  // the last to leave closes it
@@ -41,6 +42,8 @@ class AudioDevice {
   // Tried, and there is no sound to be had (none, or one without a clock).
   static bool failed();
   static bool hadNoClock();
+  // Closes a device found without a clock; the windowed loop calls it.
+  static void check();
   // None is ever opened from now on.
   static void forgo();
   static int groups();  // how many have joined

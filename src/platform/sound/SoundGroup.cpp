@@ -42,6 +42,7 @@ SoundGroup::~SoundGroup() {
 bool SoundGroup::deviceOpen() { return AudioDevice::awake(); }
 bool SoundGroup::deviceFailed() { return AudioDevice::failed(); }
 bool SoundGroup::deviceAsleep() { return AudioDevice::asleep(); }
+void SoundGroup::checkDevice() { AudioDevice::check(); }
 void SoundGroup::forgoDevice() { AudioDevice::forgo(); }
 
 Mix_Chunk* SoundGroup::load(const std::string& path) {

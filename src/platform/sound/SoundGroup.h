@@ -38,6 +38,9 @@ class SoundGroup : private AudioDevice::Group {
   static bool deviceFailed();
   // Closed while every group is muted: nothing mixes, no audio thread runs.
   static bool deviceAsleep();
+  // Closes a device found to have no clock (its thread would spin): the
+  // windowed loop calls it at every turn.
+  static void checkDevice();
   // No device is ever opened from now on (a headless run: nothing to hear,
   // nothing decoded, no mixing thread).
   static void forgoDevice();
