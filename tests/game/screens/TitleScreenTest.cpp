@@ -53,13 +53,18 @@ TEST(TitleScreen, SparklesShowOnlyWhileAGiftWaits) {
   }
 }
 
+// A new player's title, half a second on: its gift's sparkles.
+std::shared_ptr<MvkEmitter> sparklesAfterHalfASecond(HubFixture& hub) {
+  auto title = hub.title() ? hub.title() : hub.openTitle();
+  hub.harness->frames(30);
+  return title->giftSparkles();
+}
+
 // The sparkles move once a tick, each by its own speed, and being a
 // decoration ask the windowed loop for a picture every second tick only.
 TEST(TitleScreen, TheSparklesMoveOnceATickAndAskForAPictureEverySecondTick) {
   HubFixture hub;
-  auto title = hub.openTitle();
-  hub.harness->frames(30);
-  auto sparkles = title->giftSparkles();
+  auto sparkles = sparklesAfterHalfASecond(hub);
   ASSERT_TRUE(sparkles);
   for (int k = 0; k < 12; ++k) {
     ASSERT_FALSE(sparkles->particles().empty());
@@ -77,8 +82,7 @@ TEST(TitleScreen, TheSparklesMoveOnceATickAndAskForAPictureEverySecondTick) {
 TEST(TitleScreen, TappingTheGiftStopsNewSparklesUntilTheScreenIsBuiltAgain) {
   HubFixture hub;
   auto title = hub.openTitle();
-  hub.harness->frames(30);
-  auto sparkles = title->giftSparkles();
+  auto sparkles = sparklesAfterHalfASecond(hub);
   ASSERT_TRUE(sparkles);
   auto living = [](const MvkEmitter& e) {
     return std::count_if(e.particles().begin(), e.particles().end(),
