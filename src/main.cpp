@@ -290,6 +290,7 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
     auto notifications = std::make_shared<DesktopNotificationService>();
     LocalNotifications::useService(notifications);
     app.everyLoop([notifications](bool active) { notifications->poll(active); });
+    app.everyLoop([](bool) { SoundGroup::checkDevice(); });
   }
 
   // Reduced motion as asked, or as the desktop wants it (a window's game only:

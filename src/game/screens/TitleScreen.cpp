@@ -125,6 +125,9 @@ void TitleScreen::startGiftSparkles() {
   p.lifeTimeMin = 15, p.lifeTimeMax = 25;
   sparkles_->setProperties(p);
   sparkles_->frequency = 3;
+  // A decoration: thirty pictures a second show it as well as sixty, and
+  // spare the title half its wake-ups.
+  sparkles_->pictureEvery = 2;
   sparkles_->setBurst(1, -1);  // for as long as it lives
   addChild(sparkles_);
 }

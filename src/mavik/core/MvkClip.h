@@ -31,6 +31,10 @@ class MvkClip : public Node, public IDisposable {
   // Whether the next update changes what is shown: a playing clip of more
   // than one frame. The windowed loop may rest while no clip animates.
   virtual bool animating() const { return isPlaying && frames_.size() > 1; }
+  // Ticks between the pictures its animation needs: 1, every tick; a
+  // decoration's 2 (thirty a second) spares the windowed loop half its
+  // wake-ups while nothing else moves.
+  int pictureEvery = 1;
 
   void setPivot(int px, int py);
   void centerPivot();

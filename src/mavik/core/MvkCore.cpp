@@ -87,9 +87,10 @@ void MvkCore::tick() {
   }
   if (auto screen = currentScreen) screen->update();
   // Something moves at every frame: the windowed loop must not rest.
-  bool moving = rebuildPending_ || std::any_of(clips.begin(), clips.end(),
-                                               [](const auto& c) { return c->animating(); });
-  if (moving && stage) stage->requestNextFrame();
+  if (!stage) return;
+  if (rebuildPending_) stage->requestNextFrame();
+  for (const auto& c : clips)
+    if (c->animating()) stage->requestFrameWithin(c->pictureEvery);
 }
 
 void MvkCore::switchToScreen(std::shared_ptr<MvkScreen> screen) {

@@ -388,7 +388,10 @@ int App::turn(int most) {
   };
   // Input that came while these ticks fell due goes before the last of them.
   while (ran + 1 < due && !quitRequested()) runTick();
-  if (takeEvents()) busy_ = true;
+  if (takeEvents()) {
+    busy_ = true;
+    cadence_ = 1;  // what the input changes shows at the next tick
+  }
   for (auto& task : loopTasks_) task(stage_->active());
   if (ran < due && stage_->active() && !quitRequested()) runTick();
   if (quitRequested()) return ran;
@@ -398,6 +401,8 @@ int App::turn(int most) {
     // The display's refresh paces a drawn frame (a simulated one headless too).
     if (drawn) clock.present(*renderer_);
     busy_ = drawn || stage_->nextFrameRequested();
+    // A change drawn that nobody asked for may go on at the next tick.
+    cadence_ = std::max(1, stage_->frameWantedWithin());
   }
   // What the next turn may credit: the wait planned, this turn's own work
   // (a slow frame: up to MAX_STALL of it), and a stall of MAX_STALL more.
@@ -412,12 +417,14 @@ double App::untilNextTurn() {
   double owed = owed_ + (lastTurn_ < 0 ? 0 : std::max(0.0, timing_->now() - lastTurn_));
   double nextTick = FRAME - owed;
   if (nextTick <= SLACK) return 0;
-  if (busy_) return nextTick;
-  // At rest: until the tick that brings the next timer or tween. The ticks
-  // in between still run, all at once when the loop wakes: the game keeps
-  // real time and every tick, it only draws and wakes less.
+  if (busy_ && cadence_ <= 1) return nextTick;
+  // At rest: until the tick that brings the next timer or tween; with only
+  // a decoration moving, until its next picture if that comes first. The
+  // ticks in between still run, all at once when the loop wakes: the game
+  // keeps real time and every tick, it only draws and wakes less.
   FrameClock& game = FrameClock::main();
   double ticks = std::max(1.0, std::ceil((game.nextChange() - game.now()) / FRAME - 1e-9));
+  if (busy_) return std::min(ticks, double(cadence_)) * FRAME - owed;
   return std::min(REST_MOST, ticks * FRAME - owed);
 }
 
@@ -426,8 +433,11 @@ void App::runTicks(int n) {
     if (paced_ && stage_->active()) {
       done += turn(n - done);
     } else {
-      frame();
+      tick();
       ++done;
+      // Headless, a frame nobody sees is not drawn: a run of ticks draws its
+      // last, which shows all they changed.
+      if (window_ || redrawEveryFrame || done == n || quitRequested()) draw();
     }
   }
 }

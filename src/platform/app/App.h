@@ -90,7 +90,8 @@ class App {
   int turn(int most = INT_MAX);
   // n ticks: through turns of the windowed loop once a display timing was
   // set (a simulated display's pacing), else n frames. In the background a
-  // window runs no ticks; there the n ticks run as frames.
+  // window runs no ticks; there the n ticks run as frames. Headless, only
+  // the last of the n is drawn (what it shows is the same).
   void runTicks(int n);
   // The display the windowed loop paces itself by (tests, --display-hz);
   // the real one unless set.
@@ -171,4 +172,5 @@ class App {
   double lastTurn_ = -1;  // the timing's now at the last turn; < 0: none yet
   double creditMost_ = MAX_STALL;
   bool busy_ = true;  // the last tick asked for the next (or input came since)
+  int cadence_ = 1;   // ticks to the next picture wanted while busy
 };

@@ -96,7 +96,7 @@ bool Stage::keyEvent(EventType type, int keyCode, bool shift) {
 }
 
 void Stage::enterFrame() {
-  nextFrameRequested_ = false;
+  frameWithin_ = 0;
   Event e{EventType::EnterFrame};
   e.target = this;
   dispatch(e);

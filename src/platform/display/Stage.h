@@ -56,8 +56,16 @@ class Stage : public Node {
   // A listener of the frame that changes something at every frame (a clip
   // playing, a list coasting) asks for the next one; the windowed loop rests
   // while nobody asked during the last frame and nothing is due.
-  void requestNextFrame() { nextFrameRequested_ = true; }
-  bool nextFrameRequested() const { return nextFrameRequested_; }
+  void requestNextFrame() { requestFrameWithin(1); }
+  // A decoration that moves (the title's sparkles) needs a picture only
+  // every few ticks: it asks for one within that many. The ticks all run;
+  // the loop draws and wakes less. Whoever asks sooner is heard.
+  void requestFrameWithin(int ticks) {
+    if (ticks >= 1 && (frameWithin_ == 0 || ticks < frameWithin_)) frameWithin_ = ticks;
+  }
+  bool nextFrameRequested() const { return frameWithin_ != 0; }
+  // Ticks within which the next picture is wanted, 0 when none was asked for.
+  int frameWantedWithin() const { return frameWithin_; }
   // The device screen is now width × height pixels (a resized window); tells
   // the stage's listeners when that is a change.
   void resize(int width, int height);
@@ -84,7 +92,7 @@ class Stage : public Node {
   Device device_;
   bool pointerDown_ = false;
   bool active_ = true;
-  bool nextFrameRequested_ = false;
+  int frameWithin_ = 0;
   std::weak_ptr<Node> pressed_;
   std::weak_ptr<Node> over_;
 };

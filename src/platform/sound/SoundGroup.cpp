@@ -3,87 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#if defined(__linux__) && !defined(__ANDROID__)
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 
 #include "platform/files/RegularFile.h"
 
 namespace {
-
-struct Device {
-  bool open = false;
-  bool failed = false;   // tried, and there is no sound to be had
-  bool forgone = false;  // never to be tried
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
-  int nextChannel = 0;
-  int groups = 0;
-  Mix_Music* playing = nullptr;  // the music the mixer streams now
-};
-
-Device& device() {
-  static Device d;
-  return d;
-}
-
-#if defined(__linux__) && !defined(__ANDROID__)
-// ALSA reports every step of a failed open on standard error, eight lines
-// where a machine simply has no sound card. While the device is being
-// opened its reports go nowhere; the program says it in one line itself.
-// SDL loads the same library, so the handler set here is the one it meets.
-void quietAlsaReports(const char*, int, const char*, int, const char*, ...) {}
-void setAlsaReports(bool quiet) {
-  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-  if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(quiet ? &quietAlsaReports : nullptr);
-}
-#else
-void setAlsaReports(bool) {}
-#endif
-
-// Opens the mixer on first use; a machine without sound stays silent.
-bool openDevice() {
-  Device& d = device();
-  if (d.open) return true;
-  if (d.forgone || d.failed) return false;
-  setAlsaReports(true);
-  bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  // Mono: every clip is, and the mixer holds each clip in its own format, so
-  // a stereo mixer would keep every sample twice.
-  if (ok && Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ok = false;
-  }
-  setAlsaReports(false);
-  if (!ok) {
-    d.failed = true;
-    return false;
-  }
-  Mix_QuerySpec(&d.frequency, &d.format, &d.channels);
-  Mix_Init(MIX_INIT_OGG);
-  d.open = true;
-  return true;
-}
-
-void closeDevice() {
-  Device& d = device();
-  if (!d.open) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  bool forgone = d.forgone;
-  d = Device{};
-  d.forgone = forgone;
-}
 
 // Counts the bytes a voice has mixed, so its position is known. Runs on the
 // audio thread; the counter is atomic.
@@ -91,39 +15,35 @@ void countBytes(int, void*, int len, void* udata) {
   static_cast<std::atomic<long long>*>(udata)->fetch_add(len);
 }
 
-int frameBytes() {
-  const Device& d = device();
-  return (SDL_AUDIO_BITSIZE(d.format) / 8) * d.channels;
-}
-
 }  // namespace
 
-SoundGroup::SoundGroup(std::string name) : name_(std::move(name)) {
-  if (openDevice()) ++device().groups;
-}
+SoundGroup::SoundGroup(std::string name) : name_(std::move(name)) { AudioDevice::join(this); }
 
 SoundGroup::~SoundGroup() {
+  bool awake = AudioDevice::awake();
   for (auto& [name, c] : cues_) {
-    if (device().open) {
+    if (awake) {
       if (c.channel >= 0) {
         Mix_HaltChannel(c.channel);
         Mix_UnregisterAllEffects(c.channel);
       }
-      if (c.music && device().playing == c.music) {
+      if (streaming(c)) {
         Mix_HaltMusic();
-        device().playing = nullptr;
+        AudioDevice::setStreaming(nullptr);
       }
     }
     if (c.partial) Mix_FreeChunk(c.partial);
     if (c.chunk) Mix_FreeChunk(c.chunk);
     if (c.music) Mix_FreeMusic(c.music);
   }
-  if (device().open && --device().groups == 0) closeDevice();
+  AudioDevice::leave(this);
 }
 
-bool SoundGroup::deviceOpen() { return device().open; }
-bool SoundGroup::deviceFailed() { return device().failed; }
-void SoundGroup::forgoDevice() { device().forgone = true; }
+bool SoundGroup::deviceOpen() { return AudioDevice::awake(); }
+bool SoundGroup::deviceFailed() { return AudioDevice::failed(); }
+bool SoundGroup::deviceAsleep() { return AudioDevice::asleep(); }
+void SoundGroup::checkDevice() { AudioDevice::check(); }
+void SoundGroup::forgoDevice() { AudioDevice::forgo(); }
 
 Mix_Chunk* SoundGroup::load(const std::string& path) {
   // Read here, so that a FIFO or a huge file at the path can not stall the
@@ -142,7 +62,9 @@ Mix_Chunk* SoundGroup::load(const std::string& path) {
 }
 
 bool SoundGroup::registerClip(const std::string& cue, const std::string& path) {
-  if (!device().open) return false;
+  // Asleep, the mixer decodes nothing: the clip waits for its first play.
+  if (AudioDevice::asleep()) return registerClipOnDemand(cue, path);
+  if (!AudioDevice::awake()) return false;
   Mix_Chunk* chunk = load(path);
   if (!chunk) return false;
   auto it = cues_.find(cue);
@@ -163,14 +85,13 @@ bool SoundGroup::registerClip(const std::string& cue, const std::string& path) {
 
 SoundGroup::Cue& SoundGroup::addVoice(const std::string& cue) {
   Cue& c = cues_[cue];
-  c.channel = device().nextChannel++;
-  Mix_AllocateChannels(device().nextChannel);
+  c.channel = AudioDevice::allocateChannel();
   c.bytesPlayed = std::make_shared<std::atomic<long long>>(0);
   return c;
 }
 
 bool SoundGroup::registerClipOnDemand(const std::string& cue, const std::string& path) {
-  if (!device().open || cues_.count(cue)) return false;
+  if (!(AudioDevice::awake() || AudioDevice::asleep()) || cues_.count(cue)) return false;
   std::string error;
   if (!RegularFile::check(path, MAX_CLIP_BYTES, error)) return false;
   addVoice(cue).path = path;
@@ -178,7 +99,8 @@ bool SoundGroup::registerClipOnDemand(const std::string& cue, const std::string&
 }
 
 bool SoundGroup::registerStream(const std::string& cue, const std::string& path) {
-  if (!device().open || cues_.count(cue)) return false;
+  // Asleep, the mixer still has the format the music is read for.
+  if (!(AudioDevice::awake() || AudioDevice::asleep()) || cues_.count(cue)) return false;
   std::string bytes, error;
   if (!RegularFile::read(path, MAX_CLIP_BYTES, bytes, error)) return false;
   // The mixer reads the file's bytes as it plays: they stay where the cue keeps them.
@@ -195,7 +117,7 @@ bool SoundGroup::registerStream(const std::string& cue, const std::string& path)
 
 bool SoundGroup::decode(Cue& c) {
   if (c.chunk) return true;
-  if (c.failed || c.path.empty()) return false;
+  if (c.failed || c.path.empty() || !AudioDevice::awake()) return false;
   c.chunk = load(c.path);
   c.failed = c.chunk == nullptr;
   return c.chunk != nullptr;
@@ -207,7 +129,7 @@ bool SoundGroup::decoded(const std::string& cue) const {
 }
 
 bool SoundGroup::streaming(const Cue& c) const {
-  return c.music && device().open && device().playing == c.music;
+  return c.music && AudioDevice::awake() && AudioDevice::streaming() == c.music;
 }
 
 const SoundGroup::Cue* SoundGroup::find(const std::string& cue) const {
@@ -226,18 +148,29 @@ void SoundGroup::applyVolume(const Cue& c) const {
 
 void SoundGroup::play(const std::string& name, double volume, double startMs, int loops) {
   auto it = cues_.find(name);
-  if (it == cues_.end() || !device().open) return;
+  if (it == cues_.end()) return;
   Cue& c = it->second;
   c.volume = std::clamp(volume, 0.0, 1.0);
   c.pausedByUs = false;
+  c.loops = loops;
+  if (AudioDevice::asleep()) {
+    // Silent now; the music goes on from here once the device wakes.
+    c.heldMs.reset();
+    if (outlastsSleep(c)) c.heldMs = std::max(startMs, 0.0);
+    return;
+  }
+  if (AudioDevice::awake()) start(c, startMs, loops);
+}
+
+void SoundGroup::start(Cue& c, double startMs, int loops) {
   if (c.music) {
     // One voice: a replay starts the music again. The mixer counts plays,
     // so loops extra plays are loops + 1.
     Mix_HaltMusic();
-    device().playing = c.music;
+    AudioDevice::setStreaming(c.music);
     applyVolume(c);
     if (Mix_PlayMusic(c.music, loops < 0 ? -1 : loops + 1) != 0) {
-      device().playing = nullptr;
+      AudioDevice::setStreaming(nullptr);
       return;
     }
     if (startMs > 0 && Mix_SetMusicPosition(startMs / 1000) != 0) Mix_HaltMusic();
@@ -251,7 +184,8 @@ void SoundGroup::play(const std::string& name, double volume, double startMs, in
   }
   if (!decode(c)) return;
   long long offset =
-      static_cast<long long>(std::max(startMs, 0.0) * device().frequency / 1000) * frameBytes();
+      static_cast<long long>(std::max(startMs, 0.0) * AudioDevice::frequency() / 1000) *
+      AudioDevice::frameBytes();
   Mix_Chunk* chunk = c.chunk;
   if (offset > 0) {
     if (offset >= static_cast<long long>(c.chunk->alen)) return;  // starts past the end: silence
@@ -267,14 +201,39 @@ void SoundGroup::play(const std::string& name, double volume, double startMs, in
   Mix_PlayChannel(c.channel, chunk, loops < 0 ? -1 : loops);
 }
 
+void SoundGroup::deviceSleeps() {
+  for (auto& [name, c] : cues_) {
+    c.heldMs.reset();
+    if (outlastsSleep(c) && isPlaying(name)) c.heldMs = positionMs(name);
+  }
+}
+
+void SoundGroup::deviceWoke() {
+  for (auto& [name, c] : cues_) {
+    if (c.heldMs) {
+      // The music from where it stood; a clip looping for ever from its start
+      // (a start position would hold for its every repeat).
+      start(c, c.music ? *c.heldMs : 0, c.loops);
+      if (c.pausedByUs) c.music ? Mix_PauseMusic() : Mix_Pause(c.channel);
+    }
+    c.heldMs.reset();
+    applyVolume(c);
+  }
+}
+
 void SoundGroup::setMute(bool on) {
   mute_ = on;
-  if (!device().open) return;
+  AudioDevice::setSilent(this, on);
+  if (!AudioDevice::awake()) return;
   for (auto& [name, c] : cues_) applyVolume(c);
 }
 
 void SoundGroup::pauseAll() {
-  if (!device().open) return;
+  if (AudioDevice::asleep()) {
+    for (auto& [name, c] : cues_) c.pausedByUs = c.heldMs.has_value();
+    return;
+  }
+  if (!AudioDevice::awake()) return;
   for (auto& [name, c] : cues_) {
     if (c.music) {
       if (streaming(c) && Mix_PlayingMusic() && !Mix_PausedMusic()) {
@@ -289,53 +248,59 @@ void SoundGroup::pauseAll() {
 }
 
 void SoundGroup::resumeAll() {
-  if (!device().open) return;
-  for (auto& [name, c] : cues_) {
-    if (c.pausedByUs) {
+  if (AudioDevice::awake()) {
+    for (auto& [name, c] : cues_) {
+      if (!c.pausedByUs) continue;
       if (c.music) {
         if (streaming(c) && Mix_PlayingMusic()) Mix_ResumeMusic();
       } else if (Mix_Playing(c.channel)) {
         Mix_Resume(c.channel);
       }
     }
-    c.pausedByUs = false;
   }
+  for (auto& [name, c] : cues_) c.pausedByUs = false;
 }
 
 bool SoundGroup::isPlaying(const std::string& cue) const {
   const Cue* c = find(cue);
-  if (!c || !device().open) return false;
+  if (!c) return false;
+  if (AudioDevice::asleep()) return c->heldMs.has_value();
+  if (!AudioDevice::awake()) return false;
   return c->music ? streaming(*c) && Mix_PlayingMusic() : Mix_Playing(c->channel) != 0;
 }
 
 bool SoundGroup::isPaused(const std::string& cue) const {
   const Cue* c = find(cue);
   if (!isPlaying(cue)) return false;
+  if (AudioDevice::asleep()) return c->pausedByUs;
   return c->music ? Mix_PausedMusic() != 0 : Mix_Paused(c->channel) != 0;
 }
 
 double SoundGroup::positionMs(const std::string& cue) const {
   const Cue* c = find(cue);
-  if (!c || !device().open) return 0;
+  if (!c) return 0;
+  if (AudioDevice::asleep()) return c->heldMs.value_or(0);
+  if (!AudioDevice::awake()) return 0;
   if (c->music) return streaming(*c) ? std::max(0.0, Mix_GetMusicPosition(c->music) * 1000) : 0;
   if (!c->chunk) return 0;
   long long playLen = c->chunk->alen - c->startByte;
   if (playLen <= 0) return 0;
   long long within = c->bytesPlayed->load() % playLen;
-  return double(c->startByte + within) / frameBytes() * 1000 / device().frequency;
+  return double(c->startByte + within) / AudioDevice::frameBytes() * 1000 /
+         AudioDevice::frequency();
 }
 
 double SoundGroup::durationMs(const std::string& cue) const {
   const Cue* c = find(cue);
-  if (!c || !device().open) return 0;
+  if (!c || !(AudioDevice::awake() || AudioDevice::asleep())) return 0;
   if (c->music) return std::max(0.0, Mix_MusicDuration(c->music) * 1000);
   if (!c->chunk) return 0;
-  return double(c->chunk->alen) / frameBytes() * 1000 / device().frequency;
+  return double(c->chunk->alen) / AudioDevice::frameBytes() * 1000 / AudioDevice::frequency();
 }
 
 int SoundGroup::channelVolume(const std::string& cue) const {
   const Cue* c = find(cue);
-  if (!c || !device().open) return 0;
+  if (!c || !AudioDevice::awake()) return 0;  // asleep, every group is muted
   if (c->music) return streaming(*c) ? Mix_VolumeMusic(-1) : 0;
   return Mix_Volume(c->channel, -1);
 }
@@ -343,8 +308,7 @@ int SoundGroup::channelVolume(const std::string& cue) const {
 const short* SoundGroup::samples(const std::string& cue, size_t& count) {
   count = 0;
   auto it = cues_.find(cue);
-  if (it == cues_.end() || !device().open || SDL_AUDIO_BITSIZE(device().format) != 16)
-    return nullptr;
+  if (it == cues_.end() || !AudioDevice::awake() || AudioDevice::sampleBits() != 16) return nullptr;
   Cue& c = it->second;
   // A streamed clip decoded whole, for the one asking.
   if (c.music && !c.chunk) {

@@ -3,8 +3,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sound/AudioDevice.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -16,7 +19,11 @@ typedef struct _Mix_Music Mix_Music;
 // A clip is decoded whole (registerClip, at once; registerClipOnDemand, when
 // first played), or streamed from its file as it plays (registerStream: the
 // music, of which one plays at a time).
-class SoundGroup {
+//
+// While every group is muted the device sleeps (AudioDevice): what plays
+// for ever (the music) stands where it was and goes on from there when the
+// sound comes back; a cue of limited length that sounded meanwhile is over.
+class SoundGroup : private AudioDevice::Group {
  public:
   explicit SoundGroup(std::string name);
   ~SoundGroup();
@@ -26,8 +33,14 @@ class SoundGroup {
   const std::string& name() const { return name_; }
   // Whether an audio device is open; false on a machine without sound.
   static bool deviceOpen();
-  // Whether opening one was tried and failed (so the game plays silently).
+  // Whether opening one was tried and failed, or it had no clock (so the
+  // game plays silently).
   static bool deviceFailed();
+  // Closed while every group is muted: nothing mixes, no audio thread runs.
+  static bool deviceAsleep();
+  // Closes a device found to have no clock (its thread would spin): the
+  // windowed loop calls it at every turn.
+  static void checkDevice();
   // No device is ever opened from now on (a headless run: nothing to hear,
   // nothing decoded, no mixing thread).
   static void forgoDevice();
@@ -76,10 +89,17 @@ class SoundGroup {
     std::string bytes;             // a streamed clip's file, read by the mixer as it plays
     Mix_Music* music = nullptr;
     double volume = 1;
+    int loops = 0;                 // as last played
+    std::optional<double> heldMs;  // where it goes on once the device wakes
     bool pausedByUs = false;
     std::shared_ptr<std::atomic<long long>> bytesPlayed;
     long long startByte = 0;
   };
+  void deviceSleeps() override;
+  void deviceWoke() override;
+  void start(Cue& c, double startMs, int loops);  // on the mixer
+  // Goes on after the device's sleep: held for ever, or the music.
+  static bool outlastsSleep(const Cue& c) { return c.music || c.loops < 0; }
   const Cue* find(const std::string& cue) const;
   Cue& addVoice(const std::string& cue);  // a new cue with a channel of its own
   void applyVolume(const Cue& c) const;

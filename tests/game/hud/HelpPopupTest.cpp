@@ -8,6 +8,7 @@
 #include "game/Assets.h"
 #include "mavik/ui/MvkButton.h"
 #include "mavik/utils/MvkArt.h"
+#include "platform/sound/SoundGroup.h"
 #include "support/HubFixture.h"
 #include "support/OwnPages.h"
 
@@ -26,14 +27,19 @@ TEST(HelpPopup, TheSoundSwitchFlipsTheSettingAndSavesIt) {
   auto* sound = dynamic_cast<MvkButton*>(hub.harness->find("btnSound"));
   ASSERT_TRUE(sound);
   EXPECT_TRUE(sound->selected());  // pressed while the sound is on
+  bool device = SoundGroup::deviceOpen();
   ASSERT_TRUE(hub.tap("btnSound"));
   EXPECT_TRUE(hub.player().isSoundOff);
   EXPECT_TRUE(Assets::sfxGroup().mute());
+  // The device sleeps: nothing mixes, no audio thread wakes.
+  EXPECT_EQ(SoundGroup::deviceAsleep(), device);
+  EXPECT_FALSE(SoundGroup::deviceOpen());
   EXPECT_FALSE(sound->selected());
   EXPECT_EQ(hub.saved()["isSoundOff"], true);
   ASSERT_TRUE(hub.tap("btnSound"));
   EXPECT_FALSE(hub.player().isSoundOff);
   EXPECT_FALSE(Assets::sfxGroup().mute());
+  EXPECT_EQ(SoundGroup::deviceOpen(), device);
   EXPECT_TRUE(sound->selected());
   EXPECT_EQ(hub.saved()["isSoundOff"], false);
   EXPECT_TRUE(hub.shown("HelpPopup"));

@@ -53,11 +53,36 @@ TEST(TitleScreen, SparklesShowOnlyWhileAGiftWaits) {
   }
 }
 
+// A new player's title, half a second on: its gift's sparkles.
+std::shared_ptr<MvkEmitter> sparklesAfterHalfASecond(HubFixture& hub) {
+  auto title = hub.title() ? hub.title() : hub.openTitle();
+  hub.harness->frames(30);
+  return title->giftSparkles();
+}
+
+// The sparkles move once a tick, each by its own speed, and being a
+// decoration ask the windowed loop for a picture every second tick only.
+TEST(TitleScreen, TheSparklesMoveOnceATickAndAskForAPictureEverySecondTick) {
+  HubFixture hub;
+  auto sparkles = sparklesAfterHalfASecond(hub);
+  ASSERT_TRUE(sparkles);
+  for (int k = 0; k < 12; ++k) {
+    ASSERT_FALSE(sparkles->particles().empty());
+    auto p = sparkles->particles().front();
+    double y = p->y, speed = p->yVelocity;
+    bool lastTick = p->spentTime + 1 >= p->lifeTime;
+    hub.harness->frames(1);
+    if (!lastTick) {
+      EXPECT_NEAR(p->y - y, speed, 1e-9) << "one step a tick, no more";
+    }
+    EXPECT_EQ(hub.harness->stage().frameWantedWithin(), 2);
+  }
+}
+
 TEST(TitleScreen, TappingTheGiftStopsNewSparklesUntilTheScreenIsBuiltAgain) {
   HubFixture hub;
   auto title = hub.openTitle();
-  hub.harness->frames(30);
-  auto sparkles = title->giftSparkles();
+  auto sparkles = sparklesAfterHalfASecond(hub);
   ASSERT_TRUE(sparkles);
   auto living = [](const MvkEmitter& e) {
     return std::count_if(e.particles().begin(), e.particles().end(),

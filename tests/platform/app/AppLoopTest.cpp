@@ -164,6 +164,44 @@ TEST(AppLoop, AnythingMovingKeepsTheLoopTickingAtSixtyAFrame) {
   }
 }
 
+// A decoration alone (the title's sparkles) asks for a picture within two
+// ticks: drawn thirty times a second, waking the loop half as often, while
+// every tick still runs. Anything asking sooner brings back sixty.
+TEST(AppLoop, ADecorationAloneIsDrawnEverySecondTickAndEveryTickStillRuns) {
+  struct Case {
+    const char* what;
+    std::function<void(Loop&)> also;
+    int presents;
+  };
+  std::vector<Case> cases = {
+      {"the decoration alone", [](Loop&) {}, 30},
+      {"and a tween",
+       [](Loop& l) {
+         Tweens::to(l.box, 5, {{"y", 300}});
+       },
+       60},
+      {"and a frame asked for",
+       [](Loop& l) {
+         l.stage().on(EventType::EnterFrame, [&l](Event&) { l.stage().requestNextFrame(); });
+       },
+       60},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loop loop(240);
+    loop.stage().on(EventType::EnterFrame, [&loop](Event&) {
+      loop.box->x = std::fmod(loop.box->x + 1, 400);
+      loop.stage().requestFrameWithin(2);
+    });
+    c.also(loop);
+    loop.runUntil(0.5);
+    int ticks = loop.ticks, presents = loop.display->presents;
+    loop.runUntil(1.5);
+    EXPECT_NEAR(loop.ticks - ticks, 60, 2) << "every tick runs";
+    EXPECT_NEAR(loop.display->presents - presents, c.presents, 2);
+  }
+}
+
 TEST(AppLoop, InTheBackgroundNoTickRunsAndBackItStartsAfresh) {
   Loop loop(60);
   loop.runUntil(0.5);

@@ -8,6 +8,7 @@
 
 #include "game/Assets.h"
 #include "platform/DataDir.h"
+#include "platform/sound/AudioDevice.h"
 #include "platform/sound/SoundGroup.h"
 #include "support/SaveTestDir.h"
 
@@ -71,6 +72,53 @@ TEST_F(SoundTest, MuteSilencesPlayingAndLaterSoundsAndRestoresVolumes) {
   group.setMute(false);
   EXPECT_EQ(group.channelVolume("music"), 38);  // 0.3 of full volume
   EXPECT_EQ(group.channelVolume("click"), 128);
+}
+
+// With every group muted the device sleeps: closed, so nothing mixes and
+// no audio thread runs. The music stands where it was and goes on from
+// there; a short cue sounded meanwhile is over.
+TEST_F(SoundTest, MutedTheDeviceSleepsAndTheMusicGoesOnWhereItStood) {
+  if (AudioDevice::groups() != 1) GTEST_SKIP() << "another group keeps the device awake";
+  ASSERT_TRUE(group.registerStream("stream", clip("SndBGM2")));
+  group.play("stream", 0.3, 0, -1);
+  group.play("click");
+  while (group.positionMs("stream") < 100) pause(10);
+  group.setMute(true);
+  EXPECT_TRUE(SoundGroup::deviceAsleep());
+  EXPECT_FALSE(SoundGroup::deviceOpen());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem and its threads are gone";
+  EXPECT_TRUE(group.isPlaying("stream"));
+  EXPECT_FALSE(group.isPlaying("click"));
+  double at = group.positionMs("stream");
+  EXPECT_GE(at, 100);
+  pause(100);
+  EXPECT_EQ(group.positionMs("stream"), at) << "nothing mixes";
+  group.play("click");
+  EXPECT_FALSE(group.isPlaying("click")) << "silent, and not heard later";
+  // Away and back while asleep: paused, then going on.
+  group.pauseAll();
+  EXPECT_TRUE(group.isPaused("stream"));
+  group.setMute(false);
+  EXPECT_TRUE(SoundGroup::deviceOpen());
+  EXPECT_FALSE(SoundGroup::deviceAsleep());
+  EXPECT_TRUE(group.isPaused("stream")) << "woken, what was paused stays paused";
+  double woke = group.positionMs("stream");
+  EXPECT_GE(woke, at - 50);
+  pause(100);
+  EXPECT_EQ(group.positionMs("stream"), woke);
+  group.resumeAll();
+  EXPECT_FALSE(group.isPaused("stream"));
+  EXPECT_GE(group.positionMs("stream"), at - 50) << "from where it stood, not from the start";
+  EXPECT_EQ(group.channelVolume("stream"), 38);
+  EXPECT_FALSE(group.isPlaying("click"));
+  group.play("click");
+  EXPECT_TRUE(group.isPlaying("click"));
+  // The music played again while asleep starts where asked once awake.
+  group.setMute(true);
+  group.play("stream", 0.3, 5000, -1);
+  EXPECT_EQ(group.positionMs("stream"), 5000);
+  group.setMute(false);
+  EXPECT_GE(group.positionMs("stream"), 4950);
 }
 
 TEST_F(SoundTest, PauseAllResumesWhereEachStoodAndLeavesEndedSoundsEnded) {
@@ -144,6 +192,42 @@ TEST_F(SoundTest, TheMusicStreamedPlaysPausesAndMutesAsADecodedClipDoes) {
   SaveTestDir::write(dir.file("noise.ogg"), "not a clip");
   EXPECT_FALSE(group.registerStream("noise", dir.file("noise.ogg")));
   EXPECT_FALSE(group.registerStream("nothing", dir.file("none.ogg")));
+}
+
+// A device with no clock of its own (ALSA's "null"; here SDL's file writer
+// with no delay) lets the audio thread mix as fast as it can: it is found
+// out and closed, and the game plays silently rather than spin a core.
+TEST(SoundGroupOnADeviceWithoutAClock, IsClosedAndTheGameSilent) {
+  if (AudioDevice::groups() != 0) GTEST_SKIP() << "a device is open already";
+  struct Env {
+    Env() {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+      setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
+    ~Env() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  };
+  {
+    Env env;
+    SoundGroup group("clockless");
+    if (!SoundGroup::deviceOpen() && !SoundGroup::deviceFailed())
+      GTEST_SKIP() << "no file-writing audio driver";
+    ASSERT_TRUE(SoundGroup::deviceOpen() || AudioDevice::hadNoClock());
+    group.registerClip("music", clip("SndBGM2"));
+    group.play("music", 1, 0, -1);
+    // The audio thread finds it out within a second of sound mixed.
+    for (int k = 0; k < 6000 && !SoundGroup::deviceFailed(); ++k) pause(10);
+    EXPECT_TRUE(AudioDevice::hadNoClock());
+    EXPECT_FALSE(SoundGroup::deviceOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "its thread is gone";
+    group.play("music");
+    EXPECT_FALSE(group.isPlaying("music"));
+    group.setMute(true);
+    group.setMute(false);
+    EXPECT_FALSE(SoundGroup::deviceOpen()) << "not tried again while the group lives";
+  }
+  SoundGroup afresh("afresh");  // with every group gone, a new one tries again
+  EXPECT_FALSE(AudioDevice::hadNoClock());
 }
 
 TEST(SoundGroupWithoutDevice, EveryCallIsHarmless) {
