@@ -9,6 +9,7 @@
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
 #include "game/hud/ConsentPopup.h"
+#include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/SaveFailedNotice.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
@@ -19,6 +20,7 @@
 #include "mavik/save/MvkSave.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 
@@ -66,6 +68,8 @@ void Main::startUp() {
   listen();
 
   Locale::chooseLanguage(player.locale, stage->device().languageCode);
+  // Damaged beyond its backup, the progress starts anew: the player is told once.
+  if (localSave->lostRecord()) DamagedSaveNotice::show(KeyValueStore::folder());
   localSave->saveAll();
 
   Skin::setINumber(player.skinNumber);

@@ -83,6 +83,10 @@ const LocaleText Locale::DOUBLE_REWARD{"Double reward!", "Récompense doublée !
 const LocaleText Locale::DOUBLE_COINS{"Coins x2", "Pièces x2"};
 const LocaleText Locale::OPEN_ANOTHER{"Open\nanother one", "En ouvrir\nun autre"};
 const LocaleText Locale::GIFT_UNLOCKED{"Gift unlocked!", "Cadeau débloqué !"};
+const LocaleText Locale::SAVE_DAMAGED{
+    "Your saved progress was damaged: a new game starts. The damaged copies are kept in",
+    "Votre progression enregistrée était endommagée : une nouvelle partie commence. Les copies "
+    "endommagées sont gardées dans"};
 
 int Locale::languageFromDevice(std::string_view code) {
   std::string lower(code);
@@ -149,6 +153,7 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"DOUBLE_COINS", &DOUBLE_COINS, false},
       {"OPEN_ANOTHER", &OPEN_ANOTHER, false},
       {"GIFT_UNLOCKED", &GIFT_UNLOCKED, false},
+      {"SAVE_DAMAGED", &SAVE_DAMAGED, false},
   };
   return all;
 }

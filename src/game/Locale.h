@@ -85,4 +85,6 @@ class Locale {
   static const LocaleText DOUBLE_COINS;
   static const LocaleText OPEN_ANOTHER;
   static const LocaleText GIFT_UNLOCKED;
+  // The notice of a save damaged beyond its backup, over the folder's path.
+  static const LocaleText SAVE_DAMAGED;
 };

@@ -33,7 +33,7 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
   EXPECT_TRUE((Locale::DR_COMPLETED[1] + " 3h").ends_with("dans 3h"));
 
   auto& all = Locale::entries();
-  EXPECT_EQ(all.size(), 45u);
+  EXPECT_EQ(all.size(), 46u);
   std::set<std::string_view> keys;
   for (auto& e : all) {
     EXPECT_TRUE(keys.insert(e.key).second) << e.key;
