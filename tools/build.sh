@@ -11,8 +11,9 @@ kind=${1:?release, test or release-test}
 case "$kind" in
   release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DONDRIX_TESTS=OFF) ;;
   test) dir="$root/build/test"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRIX_SANITIZE=ON -DONDRIX_WERROR=ON) ;;
-  # The suite as the game ships: optimised, no sanitizers, the faster machine.
-  release-test) dir="$root/build/release-test"; flags=(-DCMAKE_BUILD_TYPE=Release -DONDRIX_WERROR=ON) ;;
+  # The suite as the game ships: optimised, no sanitizers, the faster machine
+  # (warnings are held in the test build: GCC 12 at -O3 warns of what can not be).
+  release-test) dir="$root/build/release-test"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   *) echo "usage: tools/build.sh release|test|release-test" >&2; exit 2 ;;
 esac
 jobs=${ONDRIX_JOBS:-$(nproc)}
