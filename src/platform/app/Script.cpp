@@ -137,31 +137,41 @@ std::set<std::string>& fixtures() {
   return names;
 }
 
-// A recorded session (a script that opens with start) is input only: a
-// line that writes a file or sets the game's state is refused before
-// anything runs, so a recording sent in can not write over the files of
-// whoever replays it. Hand-written scripts keep every command.
-bool inputOnly(const std::string& text, const std::string& label, std::string& failure) {
+// Calls visit(line number, line, words) for each line of text that holds
+// a command, in order, while it returns true (a byte-order mark skipped).
+template <class Visit>
+void eachCommand(const std::string& text, Visit visit) {
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
-  bool recording = false;
   while (std::getline(in, line)) {
     ++lineNo;
     if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     std::vector<std::string> w;
     std::string error;
     if (!splitWords(line, w, error) || w.empty()) continue;
-    if (!recording && w[0] != "start") return true;
+    if (!visit(lineNo, line, w)) return;
+  }
+}
+
+// A recorded session (a script that opens with start) is input only: a
+// line that writes a file or sets the game's state is refused before
+// anything runs, so a recording sent in can not write over the files of
+// whoever replays it. Hand-written scripts keep every command.
+bool inputOnly(const std::string& text, const std::string& label, std::string& failure) {
+  bool recording = false, ok = true;
+  eachCommand(text, [&](int lineNo, const std::string& line, const std::vector<std::string>& w) {
+    if (!recording && w[0] != "start") return false;
     recording = true;
     if (w[0] == "screenshot" || w[0] == "dumptree" || fixtures().count(w[0])) {
       failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) +
                 ": input only in a recorded session (it opens with start), found '" +
                 excerpt(line) + "' (the replay takes --screenshot FILE and --dump-tree FILE)";
-      return false;
+      ok = false;
     }
-  }
-  return true;
+    return ok;
+  });
+  return ok;
 }
 
 }  // namespace
@@ -190,23 +200,17 @@ bool Script::read(const std::string& path, std::string& text, std::string& failu
 
 bool Script::readStart(const std::string& text, const std::string& label, Start& start,
                        std::string& failure) {
-  std::istringstream in(text);
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    std::vector<std::string> w;
-    std::string error;
-    if (!splitWords(line, w, error) || w.empty()) continue;
-    if (w[0] != "start") break;
+  bool ok = true;
+  eachCommand(text, [&](int lineNo, const std::string& line, const std::vector<std::string>& w) {
+    if (w[0] != "start") return false;
     if (!readStartWords(w, start)) {
       failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) + ": " + START_FORM +
                 ", found '" + excerpt(line) + "'";
-      return false;
+      ok = false;
     }
-  }
-  return inputOnly(text, label, failure);
+    return ok;
+  });
+  return ok && inputOnly(text, label, failure);
 }
 
 int Script::run(Harness& h, const std::string& path, std::string& failure) {

@@ -110,11 +110,11 @@ SaveFolder::Lock SaveFolder::lock(std::string& why) {
   }
   // Never through a link; close-on-exec, so that a program the game starts
   // (a browser) does not go on holding the lock after the game has ended.
-  constexpr int ONCE = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::openat(dir, LOCK_FILE, O_RDWR | O_CREAT | ONCE, 0600);
+  constexpr int SAFE = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(dir, LOCK_FILE, O_RDWR | O_CREAT | SAFE, 0600);
   int err = errno;
   // flock needs no write access: a lock file made read-only still locks.
-  if (fd < 0 && err != ELOOP) fd = ::openat(dir, LOCK_FILE, O_RDONLY | ONCE);
+  if (fd < 0 && err != ELOOP) fd = ::openat(dir, LOCK_FILE, O_RDONLY | SAFE);
   if (fd < 0) {
     why = err == ELOOP ? std::string("holds a link named ") + LOCK_FILE
           : errno == ENOENT

@@ -53,19 +53,6 @@ TEST(SaveFolder, AReadOnlyLockFileStillLocks) {
   EXPECT_EQ(second.lock(why), SaveFolder::Lock::Held);
 }
 
-// A lock file that truly can not be used is named, not the folder blamed.
-TEST(SaveFolder, ALockFileThatCanNotBeUsedIsNamed) {
-  SaveTestDir dir;
-  std::filesystem::create_directories(dir.file("source"));
-  TestMount mount = TestMount::bind(dir.file("source"), dir.file("ro"));
-  if (!mount.ok() || !mount.setReadOnly(true)) GTEST_SKIP() << mount.why();
-  SaveFolder folder(dir.file("ro"));
-  std::string why;
-  ASSERT_TRUE(folder.open(why)) << why;
-  EXPECT_EQ(folder.lock(why), SaveFolder::Lock::Failed);
-  EXPECT_EQ(why, "can not hold its lock file ondrix.lock: the folder is read-only");
-}
-
 TEST(SaveFolder, TheLockAndTheProbeAreNeverTakenThroughALink) {
   SaveTestDir dir;
   SaveTestDir::write(dir.file("precious"), "precious bytes");
@@ -108,6 +95,9 @@ TEST(SaveFolder, AFolderThatCanNotKeepTheFilesSaysWhy) {
   EXPECT_TRUE(folder.open(why)) << why;
   EXPECT_FALSE(folder.probeWrite(why));
   EXPECT_EQ(why, "can not keep the game's files: the folder is read-only");
+  // No lock file can be made there: the file is named, as what can not be had.
+  EXPECT_EQ(folder.lock(why), SaveFolder::Lock::Failed);
+  EXPECT_EQ(why, "can not hold its lock file ondrix.lock: the folder is read-only");
 }
 
 }  // namespace
