@@ -9,6 +9,7 @@
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
 #include "game/hud/ConsentPopup.h"
+#include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/SaveFailedNotice.h"
 #include "game/meta/LocalNotifications.h"
 #include "game/meta/OutsideServices.h"
@@ -21,6 +22,7 @@
 #include "mavik/ui/MvkPopup.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/DataDir.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace {
 
@@ -68,6 +70,8 @@ void Main::startUp() {
   listen();
 
   Locale::chooseLanguage(player.locale, stage->device().languageCode);
+  // Damaged beyond its backup, the progress starts anew: the player is told once.
+  if (localSave->lostRecord()) DamagedSaveNotice::show(KeyValueStore::folder());
   localSave->saveAll();
 
   Skin::setINumber(player.skinNumber);

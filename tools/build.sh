@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# tools/build.sh release|test — configures and builds one build folder.
+# tools/build.sh release|test|release-test — configures and builds one
+# build folder: the game (release), the suite under the sanitizers (test),
+# the suite in an optimised build (release-test).
 # One line per stage it has to run, with the build's progress; silent when
 # the folder is already up to date. CMake's own output goes to a log, shown
 # only when something fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kind=${1:?release or test}
+kind=${1:?release, test or release-test}
 case "$kind" in
   release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DONDRIX_TESTS=OFF) ;;
   test) dir="$root/build/test"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRIX_SANITIZE=ON -DONDRIX_WERROR=ON) ;;
-  *) echo "usage: tools/build.sh release|test" >&2; exit 2 ;;
+  # The suite as the game ships: optimised, no sanitizers, the faster machine
+  # (warnings are held in the test build: GCC 12 at -O3 warns of what can not be).
+  release-test) dir="$root/build/release-test"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  *) echo "usage: tools/build.sh release|test|release-test" >&2; exit 2 ;;
 esac
 jobs=${ONDRIX_JOBS:-$(nproc)}
 log="$dir.log"
@@ -25,26 +30,8 @@ if [ ! -f "$dir/build.ninja" ]; then
   fi
 fi
 
-# Ninja's "[done/total]" lines become the progress, once a step other than
-# CMake's look over the source tree shows there is something to build:
-# one line kept up to date on a terminal, a line every tenth of the way in
-# a log. Nothing to build: nothing is said.
-progress() {
-  local tty=0
-  [ -t 1 ] && tty=1
-  awk -v tty="$tty" -v title="ondrix: building Ondrix ($kind, $jobs jobs)$first" '
-    match($0, /^\[[0-9]+\/[0-9]+\]/) {
-      if ($0 ~ /Re-checking globbed directories/) next
-      if (!started) { print title; started = 1 }
-      split(substr($0, 2, RLENGTH - 2), n, "/")
-      # CMake re-running itself makes ninja count again from the start.
-      if (n[2] != total) { total = n[2]; next_pct = 0 }
-      pct = int(100 * n[1] / n[2])
-      if (tty) { printf "\r  %d/%d steps (%d%%)", n[1], n[2], pct; fflush() }
-      else if (pct >= next_pct) { printf "  %d/%d steps (%d%%)\n", n[1], n[2], pct; fflush(); next_pct = pct - pct % 10 + 10 }
-    }
-    END { if (tty && started) printf "\n" }'
-}
+# Ninja's "[done/total]" lines become the progress (tools/progress.sh).
+progress() { bash "$root/tools/progress.sh" "ondrix: building Ondrix ($kind, $jobs jobs)$first"; }
 if ! cmake --build "$dir" -j "$jobs" 2>&1 | tee "$log" | progress; then
   grep -E 'error:|Error [0-9]|undefined reference' "$log" | head -n 40 >&2 || true
   echo "ondrix: the $kind build failed (log: $log)" >&2

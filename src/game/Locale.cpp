@@ -136,6 +136,10 @@ const LocaleText Locale::ACCESS_LEVEL_WON{"Level won!", "Niveau gagné !"};
 const LocaleText Locale::ACCESS_LEVEL_LOST{"Board full, level lost", "Plateau plein, niveau perdu"};
 const LocaleText Locale::ACCESS_NO_MERGING{"No merge left, the tiles are shuffled",
                                            "Plus de fusion possible, les tuiles sont mélangées"};
+const LocaleText Locale::SAVE_DAMAGED{
+    "Your saved progress was damaged: a new game starts. The damaged copies are kept in",
+    "Votre progression enregistrée était endommagée : une nouvelle partie commence. Les copies "
+    "endommagées sont gardées dans"};
 
 const std::vector<Locale::Entry>& Locale::entries() {
   static const std::vector<Entry> all{
@@ -223,6 +227,7 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"DISK_FULL", &DISK_FULL, false},
       {"READ_ONLY", &READ_ONLY, false},
       {"DISK_ERROR", &DISK_ERROR, false},
+      {"SAVE_DAMAGED", &SAVE_DAMAGED, false},
   };
   return all;
 }

@@ -144,4 +144,6 @@ class Locale {
   static const LocaleText DISK_FULL;
   static const LocaleText READ_ONLY;
   static const LocaleText DISK_ERROR;
+  // The notice of a save damaged beyond its backup, over the folder's path.
+  static const LocaleText SAVE_DAMAGED;
 };

@@ -9,8 +9,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "mavik/core/MvkCore.h"
@@ -355,6 +357,53 @@ TEST(RecordReplayE2E, ARecordingCutOffByAKillReplaysUpToItsLastWholeLine) {
     ASSERT_TRUE(replay("killed-whole"));
     EXPECT_TRUE(Program::sameJsonFiles(dir / "killed-tree.json", dir / "killed-whole-tree.json"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program asked to record onto the game's own save, or with a heading
+// value that holds a line break: the save keeps its bytes, and the
+// recording's heading holds no line that a replay would run.
+TEST(RecordReplayE2E, ARecordingNeverWritesOverTheSaveNorCarriesCommandsInItsHeading) {
+  fs::path dir = Program::scratch("e2e-record");
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "Vessa.json") << START_SAVE;
+  fs::create_directory_symlink(dir / "save", dir / "saveLink");
+  for (fs::path target : {dir / "save" / "Vessa.json", dir / "saveLink" / "Vessa.json"}) {
+    std::string out;
+    Program::Ended r = Program::run({"--headless", "--save-dir", (dir / "save").string(),
+                                     "--frames", "2", "--record", target.string()},
+                                    dir / "run.log", out, 60);
+    EXPECT_TRUE(r.exited && r.code == 3) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("cannot record into " + target.string() + ": is in the save folder"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Program::readAll(dir / "save" / "Vessa.json"), START_SAVE) << target;
+  }
+
+  fs::path victim = dir / "victim.txt", recording = dir / "r.txt";
+  std::ofstream(victim) << "the user's own bytes";
+  std::string remote = (dir / "remote").string() + "\nscreenshot " + victim.string();
+  std::string out;
+  Program::Ended r = Program::run({"--headless", "--save-dir", (dir / "save").string(), "--frames",
+                                   "2", "--record", recording.string(), "--remote-config", remote},
+                                  dir / "run.log", out, 60);
+  ASSERT_TRUE(r.exited && r.code == 0) << out;
+  std::string text = Program::readAll(recording);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::string word = line.substr(0, line.find(' '));
+    EXPECT_TRUE(word == "#" || word == "start" || word == "frames" || word == "clock") << line;
+  }
+  EXPECT_NE(text.find("--remote-config $'"), std::string::npos) << text;
+  Program::Ended replay = Program::run(
+      {"--headless", "--save-dir", (dir / "save").string(), "--script", recording.string()},
+      dir / "replay.log", out, 60);
+  EXPECT_TRUE(replay.exited && replay.code == 0) << out;
+  EXPECT_EQ(Program::readAll(victim), "the user's own bytes");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 testing::AssertionResult session(const fs::path& dir, const std::string& display) {
   fs::create_directories(dir / "save");
   std::ofstream(dir / "save" / "Vessa.json")
-      << R"({"player0":{"hasValidatedConsent":true,"hasSeenTuto":true,"lastUnlockedLevel":3}})";
+      << R"({"player0":{"hasValidatedConsent":true,"hasSeenTuto":true,"lastUnlockedLevel":3,)"
+         R"("playerID":"2026_3_7_10_0_0_0"}})";  // named already: the start-up's moment leaves no
+                                                 // trace
   std::string text = Program::readAll(Program::e2e("refresh_session.txt"));
   for (size_t at = 0; (at = text.find("OUT/", at)) != std::string::npos; at += dir.string().size())
     text.replace(at, 3, dir.string());

@@ -138,7 +138,8 @@ TEST(SaveFolderE2E, AFolderThatCanNotKeepTheFilesIsRefusedAtStart) {
   fs::create_directories(dir / "source");
   TestMount readOnly = TestMount::bind((dir / "source").string(), (dir / "ro").string());
   if (readOnly.ok() && readOnly.setReadOnly(true))
-    cases.push_back({readOnly.point(), "can not hold its lock file: the folder is read-only"});
+    cases.push_back(
+        {readOnly.point(), "can not hold its lock file ondrix.lock: the folder is read-only"});
   else
     std::printf("read-only case skipped: %s\n", readOnly.why().c_str());
   for (const Case& c : cases) {

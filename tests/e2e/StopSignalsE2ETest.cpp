@@ -4,8 +4,12 @@
 // the status is 128 + the signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,6 +74,113 @@ TEST(StopSignalsE2E, EveryModeStopsCleanlyWithStatus128PlusTheSignal) {
     EXPECT_EQ(record["player0"]["nbTotalGames"], c.games) << c.name;
     EXPECT_FALSE(fs::exists(save / "Vessa.json.tmp")) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of the test's own, on a display number it picks itself.
+struct OwnXServer {
+  pid_t pid = -1;
+  std::string display;
+  OwnXServer() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+              "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = ::read(fds[0], buf, sizeof buf - 1);  // the number, once it is ready
+    ::close(fds[0]);
+    if (n > 0) display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+  }
+  ~OwnXServer() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+      found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool gone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.size() > close + 2 &&
+                          stat[close + 2] == 'Z');  // a zombie waits only for its reaping
+}
+
+// A second game in a window, refused: its message box shows (drawn by a
+// process SDL forks) until the player closes it. A stop signal ends it at
+// once, and neither a signal nor a SIGKILL of the game leaves the box's
+// process behind.
+TEST(StopSignalsE2E, ARefusedGamesMessageBoxEndsWithTheGame) {
+  OwnXServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb to show a message box on";
+  fs::path dir = Program::scratch("e2e-stop-signals"), save = dir / "save";
+  fs::create_directories(save);
+  // The first game: this test, holding the folder's lock.
+  int lock = ::open((save / "ondrix.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::setenv("DISPLAY", x.display.c_str(), 1);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    fs::path log = dir / "refused.log";
+    pid_t game = Program::start({"--save-dir", save.string()}, log);
+    ASSERT_GT(game, 0);
+    std::vector<pid_t> box;
+    bool shown = Program::waitUntil(
+        [&] {
+          box = childrenOf(game);
+          return Program::readAll(log).find("another game is running") != std::string::npos &&
+                 !box.empty();
+        },
+        60);
+    ASSERT_TRUE(shown) << Program::readAll(log);
+    ::kill(game, signal);
+    Program::Ended ended = Program::wait(game, 30);
+    EXPECT_FALSE(ended.timedOut) << "the box held the game";
+    if (signal == SIGKILL)
+      EXPECT_EQ(ended.signal, SIGKILL);
+    else
+      EXPECT_TRUE(ended.exited && ended.code == 128 + signal) << ended.code;
+    for (pid_t child : box) {
+      bool ends = Program::waitUntil([&] { return gone(child); }, 30);
+      EXPECT_TRUE(ends) << "the box's process " << child << " outlived the game";
+      if (!ends) ::kill(child, SIGKILL);
+    }
+  }
+  ::close(lock);
 }
 
 }  // namespace

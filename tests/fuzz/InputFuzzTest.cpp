@@ -44,7 +44,8 @@ TEST(Fuzz, CommandLine) {
       EXPECT_LE(error.size(), 300u) << error;
       continue;
     }
-    EXPECT_TRUE(o.width >= 64 && o.width <= 8192 && o.height >= 64 && o.height <= 8192);
+    EXPECT_TRUE(o.width >= 64 && o.width <= App::MAX_SIDE && o.height >= 64 &&
+                o.height <= App::MAX_SIDE);
     EXPECT_TRUE(o.galleryScale >= 0.25 && o.galleryScale <= 8) << o.galleryScale;
     if (o.frames) {
       EXPECT_TRUE(*o.frames >= 0 && *o.frames <= Harness::MAX_FRAMES);

@@ -35,7 +35,7 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
   EXPECT_TRUE((Locale::DR_COMPLETED[1] + " 3h").ends_with("dans 3h"));
 
   auto& all = Locale::entries();
-  EXPECT_EQ(all.size(), 84u);
+  EXPECT_EQ(all.size(), 85u);
   std::set<std::string_view> keys;
   for (auto& e : all) {
     EXPECT_TRUE(keys.insert(e.key).second) << e.key;

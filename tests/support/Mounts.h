@@ -33,6 +33,12 @@ class TestMount {
     m.attach(::mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr));
     return m;
   }
+  // The file at path seen again over itself, writable until setReadOnly.
+  static TestMount bindFile(const std::string& path) {
+    TestMount m(path, false);
+    m.attach(::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr));
+    return m;
+  }
   bool setReadOnly(bool on) {
     unsigned long flags = MS_REMOUNT | MS_BIND | (on ? MS_RDONLY : 0);
     return mounted_ && ::mount(nullptr, point_.c_str(), nullptr, flags, nullptr) == 0;
@@ -48,9 +54,10 @@ class TestMount {
   }
 
  private:
-  explicit TestMount(std::string point) : point_(std::move(point)) {
+  explicit TestMount(std::string point, bool folder = true) : point_(std::move(point)) {
     // A mount an earlier run left behind (a crash) goes first.
     ::umount2(point_.c_str(), MNT_DETACH);
+    if (!folder) return;
     std::error_code ec;
     std::filesystem::remove_all(point_, ec);
     std::filesystem::create_directories(point_, ec);

@@ -27,7 +27,6 @@ namespace {
 
 constexpr double TICK = 1.0;       // seconds between countdown updates
 constexpr double GIFT_DROP = 0.5;  // seconds the gifts take to settle after a pick
-constexpr double MAX_SHOWN_SECONDS = 100 * 366 * 86400.0;
 
 void save() {
   if (MvkCore::localSave) MvkCore::localSave->saveAll();
@@ -36,8 +35,15 @@ void save() {
 }  // namespace
 
 double DailyRewardPopup::getRemainingSeconds() {
+  double now = double(WallClock::nowMs());
   double latest = Registry::player ? Registry::player->latestUpdateOnDailyReward : 0;
-  return Registry::DAILY_REWARDS_TIME * 60.0 - (double(WallClock::nowMs()) - latest) / 1000;
+  // A pick later than now: the clock went back (or read far ahead at the
+  // pick). The period counts from now, so the wait never exceeds it.
+  if (latest > now) {
+    Registry::player->latestUpdateOnDailyReward = latest = now;
+    save();
+  }
+  return Registry::DAILY_REWARDS_TIME * 60.0 - (now - latest) / 1000;
 }
 
 bool DailyRewardPopup::isGiftDue() {
@@ -126,8 +132,7 @@ void DailyRewardPopup::updateCountdown() {
     if (parent()) endCountdown();
     return;
   }
-  // A clock set far back makes a long wait, never an overflow: a century at most is shown.
-  double ms = std::min(remaining, MAX_SHOWN_SECONDS) * 1000;
+  double ms = remaining * 1000;  // at most a period (getRemainingSeconds)
   text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +
                  MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
   text_->y = std::trunc(40 * MvkCore::scale);

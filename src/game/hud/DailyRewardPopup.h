@@ -34,7 +34,9 @@ class DailyRewardPopup : public MvkPopup {
 
   // DAILY_REWARDS_TIME × 60 − (now − latestUpdateOnDailyReward) / 1000: the
   // seconds until the next gift, negative once the period has run out (far
-  // below zero on a fresh profile). Now comes from the wall clock.
+  // below zero on a fresh profile). Now comes from the wall clock. A pick
+  // saved later than now (a clock that went back) is set to now and saved:
+  // the wait is never longer than the period.
   static double getRemainingSeconds();
   // Never taken, or the period has run out.
   static bool isGiftDue();

@@ -16,4 +16,10 @@ class TextNotice : public SmallMessage {
   // breakAnywhere: the message (a path) may break after any character,
   // never with a hyphen it does not have.
   TextNotice(const std::string& title, const std::string& message, bool breakAnywhere = false);
+
+  // Shows a notice centred over everything on the stage (and over a screen
+  // that opens meanwhile) for `seconds`, then takes it away; none without
+  // a stage.
+  static void showOnStage(const std::string& title, const std::string& message, double seconds,
+                          bool breakAnywhere = false);
 };

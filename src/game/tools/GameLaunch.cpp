@@ -22,7 +22,7 @@ void openLevel(int n) { Screens::openGame(false, n, MissionVO::forLevel(*Registr
 void openTutorial() { Screens::openGame(true, 0, MissionVO::forLevel(*Registry::csvLevels, 0)); }
 
 void addScriptFixtures() {
-  Script::addCommand("setboard", [](const std::vector<std::string>& args, std::string& error) {
+  Script::addFixture("setboard", [](const std::vector<std::string>& args, std::string& error) {
     error = "setboard V,V,..._V,V,... (a value 0 to 10 for each place of the board)";
     auto game = std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen);
     if (args.size() != 1 || !game || !game->gameMap()) return false;
@@ -47,7 +47,7 @@ void addScriptFixtures() {
         }
     return true;
   });
-  Script::addCommand("setscore", [](const std::vector<std::string>& args, std::string& error) {
+  Script::addFixture("setscore", [](const std::vector<std::string>& args, std::string& error) {
     error = "setscore N";
     auto game = std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen);
     if (args.size() != 1 || !game) return false;

@@ -77,6 +77,8 @@ void MvkSave::registerItem(const std::string& varName, const std::string& contai
   }
 }
 
+bool MvkSave::lostRecord() const { return store_ && store_->lostRecord(); }
+
 bool MvkSave::saveAll() {
   if (MvkValue* e = entry()) *e = profile_->toEntry();
   return flush();

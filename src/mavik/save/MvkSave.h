@@ -49,6 +49,9 @@ class MvkSave {
   // Whether the latest write failed: the progress since the last good one
   // is not on disk.
   bool lastWriteFailed() const { return failing_; }
+  // The bound store found its record damaged beyond its backup: the
+  // profile starts from its defaults (the damaged copies are kept aside).
+  bool lostRecord() const;
 
  private:
   static constexpr int SUCCESS = 0;

@@ -114,6 +114,18 @@ void App::syncSize() {
                       std::max(size.pointHeight, MIN_HEIGHT));
     size = windowSize();
   }
+  // Nor to its largest, past which no recording of it could be replayed.
+  if (size.pixelWidth > MAX_SIDE || size.pixelHeight > MAX_SIDE) {
+    auto held = [](int points, int pixels) {
+      return pixels > MAX_SIDE ? std::max(1, int(int64_t(points) * MAX_SIDE / pixels)) : points;
+    };
+    int pointW = held(size.pointWidth, size.pixelWidth);
+    int pointH = held(size.pointHeight, size.pixelHeight);
+    if (window_) SDL_SetWindowSize(window_, pointW, pointH);
+    WindowSize now = window_ ? windowSize() : size;
+    size = {std::min(now.pointWidth, pointW), std::min(now.pointHeight, pointH),
+            std::min(now.pixelWidth, int(MAX_SIDE)), std::min(now.pixelHeight, int(MAX_SIDE))};
+  }
   int w = std::max(1, size.pixelWidth), h = std::max(1, size.pixelHeight);
   pixelsPerPointX_ = double(w) / std::max(1, size.pointWidth);
   pixelsPerPointY_ = double(h) / std::max(1, size.pointHeight);

@@ -33,6 +33,10 @@ class App {
  public:
   static constexpr double FRAME = 1.0 / 60;
   static constexpr int MIN_WIDTH = 240, MIN_HEIGHT = 400;  // the smallest window, in points
+  // The device's sides in pixels, from --size and a recording's start to
+  // the largest window: the window is held within it, and a recording of
+  // it (its start and window lines) reads back within it.
+  static constexpr int MIN_DEVICE_SIDE = 64, MAX_SIDE = 16384;
 
   // A window's size in points (what the desktop measures, and the pointer
   // reports) and in pixels (what is drawn: larger on a high-density screen).

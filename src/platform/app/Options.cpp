@@ -22,7 +22,9 @@ bool readInt(const std::string& s, long long lo, long long hi, long long& out) {
 
 bool readSize(const std::string& s, int& w, int& h) {
   int a = 0, b = 0;
-  if (!readPlainSize(s, a, b) || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+  if (!readPlainSize(s, a, b) || a < App::MIN_DEVICE_SIDE || b < App::MIN_DEVICE_SIDE ||
+      a > App::MAX_SIDE || b > App::MAX_SIDE)
+    return false;
   w = a, h = b;
   return true;
 }
@@ -281,6 +283,16 @@ bool Options::parse(const std::vector<std::string>& args, Options& o, std::strin
   }
   if (o.tune.has_value() != !o.target.empty()) {
     error = o.tune ? "--tune needs --target P1-P2 (such as 90-30)" : "--target goes with --tune";
+    return false;
+  }
+  // A recording is a session of the game; the tools have none to replay.
+  if (!o.record.empty() &&
+      (o.playtest || !o.gallery.empty() || !o.galleryUi.empty() || !o.tileContrast.empty())) {
+    error = std::string("--record goes with the game, not with ") +
+            (o.playtest             ? "--playtest"
+             : !o.gallery.empty()   ? "--gallery"
+             : !o.galleryUi.empty() ? "--gallery-ui"
+                                    : "--tile-contrast");
     return false;
   }
   if (o.sandbox && o.bot == "all") {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/app/App.h"
 #include "platform/app/PlainNumber.h"
 #include "platform/files/RegularFile.h"
 #include "platform/time/Calendar.h"
@@ -109,10 +111,9 @@ bool readStartWords(const std::vector<std::string>& w, Script::Start& start) {
   for (size_t k = 1; k + 1 < w.size(); k += 2) {
     const std::string &key = w[k], &value = w[k + 1];
     int width = 0, height = 0;
-    char extra = 0;
     int64_t moment = 0;
-    if (key == "size" && std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &extra) == 2 &&
-        width >= 64 && height >= 64 && width <= 8192 && height <= 8192) {
+    if (key == "size" && readPlainSize(value, width, height) && width >= App::MIN_DEVICE_SIDE &&
+        height >= App::MIN_DEVICE_SIDE && width <= App::MAX_SIDE && height <= App::MAX_SIDE) {
       start.width = width, start.height = height;
     } else if (key == "seed" && !value.empty() && value.size() <= 19 &&
                value.find_first_not_of("0123456789") == value.npos) {
@@ -127,6 +128,53 @@ bool readStartWords(const std::vector<std::string>& w, Script::Start& start) {
 }
 
 const std::string START_FORM = "start [size WxH] [seed N] [clock YYYY-MM-DDTHH:MM:SS.mmmZ]";
+
+std::map<std::string, Script::Command>& commands() {
+  static std::map<std::string, Script::Command> added;
+  return added;
+}
+// The added commands that change the game other than through its input.
+std::set<std::string>& fixtures() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// Calls visit(line number, line, words) for each line of text that holds
+// a command, in order, while it returns true (a byte-order mark skipped).
+template <class Visit>
+void eachCommand(const std::string& text, Visit visit) {
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    std::vector<std::string> w;
+    std::string error;
+    if (!splitWords(line, w, error) || w.empty()) continue;
+    if (!visit(lineNo, line, w)) return;
+  }
+}
+
+// A recorded session (a script that opens with start) is input only: a
+// line that writes a file or sets the game's state is refused before
+// anything runs, so a recording sent in can not write over the files of
+// whoever replays it. Hand-written scripts keep every command.
+bool inputOnly(const std::string& text, const std::string& label, std::string& failure) {
+  bool recording = false, ok = true;
+  eachCommand(text, [&](int lineNo, const std::string& line, const std::vector<std::string>& w) {
+    if (!recording && w[0] != "start") return false;
+    recording = true;
+    if (w[0] == "screenshot" || w[0] == "dumptree" || fixtures().count(w[0])) {
+      failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) +
+                ": input only in a recorded session (it opens with start), found '" +
+                excerpt(line) + "' (the replay takes --screenshot FILE and --dump-tree FILE)";
+      ok = false;
+    }
+    return ok;
+  });
+  return ok;
+}
 
 }  // namespace
 
@@ -154,23 +202,17 @@ bool Script::read(const std::string& path, std::string& text, std::string& failu
 
 bool Script::readStart(const std::string& text, const std::string& label, Start& start,
                        std::string& failure) {
-  std::istringstream in(text);
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    std::vector<std::string> w;
-    std::string error;
-    if (!splitWords(line, w, error) || w.empty()) continue;
-    if (w[0] != "start") return true;
+  bool ok = true;
+  eachCommand(text, [&](int lineNo, const std::string& line, const std::vector<std::string>& w) {
+    if (w[0] != "start") return false;
     if (!readStartWords(w, start)) {
       failure = excerpt(label, PATH_EXCERPT) + ":" + std::to_string(lineNo) + ": " + START_FORM +
                 ", found '" + excerpt(line) + "'";
-      return false;
+      ok = false;
     }
-  }
-  return true;
+    return ok;
+  });
+  return ok && inputOnly(text, label, failure);
 }
 
 int Script::run(Harness& h, const std::string& path, std::string& failure) {
@@ -179,18 +221,20 @@ int Script::run(Harness& h, const std::string& path, std::string& failure) {
   return runText(h, text, path, failure);
 }
 
-namespace {
-std::map<std::string, Script::Command>& commands() {
-  static std::map<std::string, Script::Command> added;
-  return added;
-}
-}  // namespace
-
 void Script::addCommand(const std::string& name, Command command) {
   commands()[name] = std::move(command);
+  fixtures().erase(name);
 }
 
-void Script::clearCommands() { commands().clear(); }
+void Script::addFixture(const std::string& name, Command command) {
+  commands()[name] = std::move(command);
+  fixtures().insert(name);
+}
+
+void Script::clearCommands() {
+  commands().clear();
+  fixtures().clear();
+}
 
 int Script::runText(Harness& h, const std::string& text, const std::string& label,
                     std::string& failure) {
@@ -205,6 +249,7 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
   };
   // The offending line, quoted short enough for one line of a terminal.
   auto found = [&] { return "found '" + excerpt(line) + "'"; };
+  if (!inputOnly(text, label, failure)) return 1;
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -352,13 +397,15 @@ int Script::runText(Harness& h, const std::string& text, const std::string& labe
       // window WxH: the window resized; window fullscreen: full screen on or off.
       int ww = 0, wh = 0;
       bool sized = w.size() == 2 && readPlainSize(w[1], ww, wh) && ww >= App::MIN_WIDTH &&
-                   wh >= App::MIN_HEIGHT && ww <= 8192 && wh <= 8192;
+                   wh >= App::MIN_HEIGHT && ww <= App::MAX_SIDE && wh <= App::MAX_SIDE;
       if (sized)
         h.app().resizeWindow(ww, wh);
       else if (w.size() == 2 && w[1] == "fullscreen")
         h.app().toggleFullscreen();
       else
-        return fail("window WxH (240x400 to 8192x8192) or window fullscreen, " + found());
+        return fail("window WxH (" + std::to_string(App::MIN_WIDTH) + "x" +
+                    std::to_string(App::MIN_HEIGHT) + " to " + std::to_string(App::MAX_SIDE) + "x" +
+                    std::to_string(App::MAX_SIDE) + ") or window fullscreen, " + found());
     } else if (cmd == "background" || cmd == "foreground") {
       if (w.size() != 1) return fail(cmd + " alone, " + found());
       if (cmd == "background")

@@ -27,7 +27,9 @@
 // "FILE:LINE: what was expected, what was found" (quoting at most 80
 // characters of the line). In a script that opens with start (a
 // recording) a last line without a line break, cut off as the program
-// was killed, is not run.
+// was killed, is not run, and only input is taken: a line that writes a
+// file (screenshot, dumptree) or sets the game's state (a fixture) is
+// refused before any line runs.
 class Script {
  public:
   // A script is a regular file of at most this size.
@@ -46,7 +48,8 @@ class Script {
     std::optional<int64_t> clockMs;
   };
   // The start lines that open text (none: nothing asked); false with
-  // failure set when one is malformed.
+  // failure set when one is malformed, or when a recording holds more
+  // than input.
   static bool readStart(const std::string& text, const std::string& label, Start& start,
                         std::string& failure);
   // How a script names a key code ("back", "left", or the number), and a
@@ -58,5 +61,8 @@ class Script {
   // its name and returns false with what was expected in error.
   using Command = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
   static void addCommand(const std::string& name, Command command);
+  // A command that sets the game's state other than through its input (a
+  // test fixture): a recorded session may not hold it.
+  static void addFixture(const std::string& name, Command command);
   static void clearCommands();
 };

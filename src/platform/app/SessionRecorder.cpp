@@ -1,8 +1,13 @@
 #include "platform/app/SessionRecorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/app/App.h"
 #include "platform/app/Harness.h"
@@ -22,16 +27,62 @@ std::string number(double v) {
   return ec == std::errc{} ? std::string(text, end) : "0";
 }
 
+// Whether path names a file in folder or below it, links resolved (the
+// file itself need not exist yet).
+bool inFolder(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec || root.empty()) return false;
+  fs::path at = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
+  if (ec) return false;
+  auto [r, a] = std::mismatch(root.begin(), root.end(), at.begin(), at.end());
+  return r == root.end() || (std::next(r) == root.end() && r->empty());
+}
+
 }  // namespace
 
-std::unique_ptr<SessionRecorder> SessionRecorder::start(App& app, const std::string& path,
-                                                        uint64_t seed,
-                                                        const std::string& replayOptions,
-                                                        std::string& error, size_t maxBytes) {
-  if (!RegularFile::writable(path, error)) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), "w");
+std::string SessionRecorder::shellWord(const std::string& value) {
+  auto plain = [](unsigned char c) {
+    return std::isalnum(c) || (c != 0 && std::strchr("_./:=@%+,-", c) != nullptr);
+  };
+  if (!value.empty() && std::all_of(value.begin(), value.end(), plain)) return value;
+  std::string out = "$'";
+  for (unsigned char c : value) {
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "'";
+}
+
+std::unique_ptr<SessionRecorder> SessionRecorder::start(
+    App& app, const std::string& path, uint64_t seed, const std::string& replayOptions,
+    std::string& error, const std::string& saveFolder, size_t maxBytes) {
+  if (std::any_of(replayOptions.begin(), replayOptions.end(),
+                  [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+    error = "its heading would hold a control byte: " + excerpt(replayOptions);
+    return nullptr;
+  }
+  if (!saveFolder.empty() && inFolder(path, saveFolder)) {
+    error = "is in the save folder " + excerpt(saveFolder, PATH_EXCERPT) +
+            " (a recording never writes over the game's files)";
+    return nullptr;
+  }
+  int fd = RegularFile::openForWriting(path, false, error, true);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
   if (!file) {
-    error = "can not be written";
+    if (fd >= 0) {
+      ::close(fd);
+      error = "can not be written";
+    }
     return nullptr;
   }
   std::unique_ptr<SessionRecorder> recorder(new SessionRecorder(app, file, path, maxBytes));

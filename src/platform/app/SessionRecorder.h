@@ -24,12 +24,20 @@ class SessionRecorder {
  public:
   // Records app's session into path from now on (before the game starts);
   // replayOptions are the options a replay needs besides the script and
-  // the save folder ("--lang en-US"), written in the file's heading. Null,
-  // with error set, when the file can not be written.
+  // the save folder ("--lang en-US", each value through shellWord),
+  // written in the file's heading. Null, with error set, when the file
+  // can not be written, when replayOptions hold a control byte (it would
+  // end the heading's comment), or when path is a link, a file with a
+  // second name, or a file in saveFolder or below it, links resolved (a
+  // recording never writes over the game's own files).
   static std::unique_ptr<SessionRecorder> start(App& app, const std::string& path, uint64_t seed,
                                                 const std::string& replayOptions,
                                                 std::string& error,
+                                                const std::string& saveFolder = {},
                                                 size_t maxBytes = Script::MAX_BYTES);
+  // A value as one word of a shell's command line, on one line whatever it
+  // holds: plain as it is, else quoted $'...' with control bytes as \xNN.
+  static std::string shellWord(const std::string& value);
   // Writes the ticks run since the last input and stops listening.
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -9,8 +10,10 @@
 namespace {
 
 volatile sig_atomic_t stopSignal = 0;
+volatile sig_atomic_t atOnce = 0;
 
 extern "C" void noteStop(int sig) {
+  if (atOnce) ::_exit(128 + sig);
   if (!stopSignal) stopSignal = sig;
 }
 
@@ -28,6 +31,8 @@ void install() {
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
+
+void endAtOnce(bool on) { atOnce = on ? 1 : 0; }
 
 int received() { return stopSignal; }
 

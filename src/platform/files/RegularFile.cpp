@@ -65,19 +65,23 @@ bool RegularFile::writable(const std::string& path, std::string& error) {
   return false;
 }
 
-int RegularFile::openForWriting(const std::string& path, bool append, std::string& error) {
+int RegularFile::openForWriting(const std::string& path, bool append, std::string& error,
+                                bool ownFileOnly) {
   if (path.empty()) {
     error = "has no name";
     return -1;
   }
   // Non-blocking: a FIFO without a reader refuses at once (ENXIO) instead of
   // waiting for one; what opens is then checked to be a regular file.
-  int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
+  int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0) |
+              (ownFileOnly ? O_NOFOLLOW : 0);
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) {
     int err = errno;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (ownFileOnly && err == ELOOP)
+      error = "is a link, not a file of its own";
+    else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
     else
       error = std::string("can not be written (") + std::strerror(err) + ")";
@@ -86,6 +90,11 @@ int RegularFile::openForWriting(const std::string& path, bool append, std::strin
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = std::string("is ") + kindOf(st.st_mode) + ", not a file";
+    ::close(fd);
+    return -1;
+  }
+  if (ownFileOnly && st.st_nlink > 1) {
+    error = "has another name (a hard link), not a file of its own";
     ::close(fd);
     return -1;
   }

@@ -21,8 +21,11 @@ class RegularFile {
   static bool writable(const std::string& path, std::string& error);
   // Opens path for writing without ever blocking: a new file (mode 0644), or
   // a regular file already there, emptied or appended to. Anything else
-  // (a FIFO, a device, a folder) is refused. The descriptor, or -1.
-  static int openForWriting(const std::string& path, bool append, std::string& error);
+  // (a FIFO, a device, a folder) is refused. With ownFileOnly, so is a
+  // link, and a file with another name (a hard link), before anything is
+  // emptied. The descriptor, or -1.
+  static int openForWriting(const std::string& path, bool append, std::string& error,
+                            bool ownFileOnly = false);
 
   // What stands at a path, for messages: "a folder", "a FIFO", ...
   static const char* kindOf(unsigned mode);

@@ -83,6 +83,7 @@ FileKeyValueStore::FileKeyValueStore(std::shared_ptr<SaveFolder> folder, std::st
     record_ = std::move(backupRecord);
     loadedFrom_ = Source::Backup;
   }
+  lost_ = loadedFrom_ == Source::Empty && (main == Read::Bad || backup == Read::Bad);
   // Damaged files go aside now, so that no later write lands on them (a
   // write tries again where this fails).
   if (main == Read::Bad) moveAside(mainName());

@@ -30,6 +30,7 @@ class FileKeyValueStore : public KeyValueStore {
 
   enum class Source { Main, Backup, Empty };
   Source loadedFrom() const { return loadedFrom_; }
+  bool lostRecord() const override { return lost_; }
   // The damaged files set aside so far, where they now are.
   const std::vector<std::string>& setAside() const { return setAside_; }
   // The errno of the last failed flush; 0 after a good one.
@@ -85,6 +86,7 @@ class FileKeyValueStore : public KeyValueStore {
   std::string mainName_;
   nlohmann::json record_ = nlohmann::json::object();
   Source loadedFrom_ = Source::Empty;
+  bool lost_ = false;
   std::vector<std::string> setAside_;
   // A damaged backup that could not be set aside yet: it is not written over.
   bool backupBlocked_ = false;

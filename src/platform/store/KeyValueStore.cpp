@@ -1,6 +1,8 @@
 #include "platform/store/KeyValueStore.h"
 
 #include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -26,6 +28,16 @@ void KeyValueStore::setFolder(std::string dir) { chosenFolder() = std::move(dir)
 std::string KeyValueStore::folder() {
   if (!chosenFolder().empty()) return chosenFolder();
   if (const char* env = std::getenv("ONDRIX_SAVE_DIR"); env && *env) return env;
+  // The XDG rule: a relative (or empty) XDG_DATA_HOME is ignored, or the
+  // save would move with the current folder. SDL would take it as it is.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg != '/') {
+    const char* home = std::getenv("HOME");
+    const passwd* user = home ? nullptr : ::getpwuid(::getuid());
+    std::string dir = home ? home : user && user->pw_dir ? user->pw_dir : "";
+    if (dir.empty() || dir[0] != '/') return {};
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir + "/.local/share/Ondrix/Ondrix";  // SDL's folder under the XDG default
+  }
   // Works without SDL_Init; creates the folder.
   if (char* pref = SDL_GetPrefPath("Ondrix", "Ondrix")) {
     std::string dir = pref;

@@ -33,6 +33,9 @@ class KeyValueStore {
   virtual void setStatusListener(std::function<void(bool written)> listener) = 0;
   // Why the last flush failed, as an errno; 0 after a good one.
   virtual int lastError() const { return 0; }
+  // The record on disk was damaged, and its backup too (or there was
+  // none): the store opened empty, the damaged files kept aside.
+  virtual bool lostRecord() const { return false; }
 
   // The store of that name, created if it does not exist; null when it can
   // not be had (an invalid name, no save folder).

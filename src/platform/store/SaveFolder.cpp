@@ -110,10 +110,16 @@ SaveFolder::Lock SaveFolder::lock(std::string& why) {
   }
   // Never through a link; close-on-exec, so that a program the game starts
   // (a browser) does not go on holding the lock after the game has ended.
-  int fd = ::openat(dir, LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  constexpr int SAFE = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(dir, LOCK_FILE, O_RDWR | O_CREAT | SAFE, 0600);
+  int err = errno;
+  // flock needs no write access: a lock file made read-only still locks.
+  if (fd < 0 && err != ELOOP) fd = ::openat(dir, LOCK_FILE, O_RDONLY | SAFE);
   if (fd < 0) {
-    why = errno == ELOOP ? std::string("holds a link named ") + LOCK_FILE
-                         : std::string("can not hold its lock file: ") + describe(errno);
+    why = err == ELOOP ? std::string("holds a link named ") + LOCK_FILE
+          : errno == ENOENT
+              ? std::string("can not hold its lock file ") + LOCK_FILE + ": " + describe(err)
+              : std::string("holds ") + LOCK_FILE + ", which can not be opened: " + describe(err);
     return Lock::Failed;
   }
   struct stat st {};

@@ -76,9 +76,11 @@ TEST(DailyRewardPopup, RemainingSecondsCountFromTheLatestPick) {
   hub.pickedAgo(DAY);
   EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 0);
   EXPECT_TRUE(DailyRewardPopup::isGiftDue());
-  // A clock set back lengthens the wait beyond a day.
+  // A clock set back an hour since the pick: the wait is a day from now, never longer.
   hub.pickedAgo(-3600 * SECOND);
-  EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 25 * 3600);
+  EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 24 * 3600);
+  WallClock::advance(3600 * SECOND);
+  EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 23 * 3600);
 }
 
 TEST(DailyRewardPopup, TheCountdownShowsTheTimeLeft) {
@@ -118,17 +120,26 @@ TEST(DailyRewardPopup, TheCountdownHoldsFrom1970To9999) {
   }
 }
 
-// A pick saved far in the future (a clock that was wrong) makes a long
-// wait, shown in hours; nothing overflows on the way.
-TEST(DailyRewardPopup, APickFarAheadOfTheClockIsALongWaitNotAnOverflow) {
-  GiftFixture hub;
-  hub.pickedAgo(-int64_t(253402297200) * SECOND);  // about 8,000 years ahead
-  auto popup = hub.open();
-  EXPECT_TRUE(popup->isWaiting());
-  std::string text = hub.textOf("txtCountdown");
-  EXPECT_EQ(text.substr(text.size() - 3), "h00") << text;
-  hub.harness->frames(70);  // a tick
-  EXPECT_TRUE(popup->isWaiting());
+// A pick saved ahead of the clock (taken while the clock read a far
+// future date, or the clock set back since): the wait is one period from
+// the moment the clock is seen right, never a century, and the pick's time
+// is saved as that moment.
+TEST(DailyRewardPopup, APickAheadOfTheClockWaitsOnePeriodAtMost) {
+  for (int64_t ahead : {int64_t(3600), int64_t(100) * 366 * 86400, int64_t(253402297200)}) {
+    GiftFixture hub;
+    hub.pickedAgo(-ahead * SECOND);
+    auto popup = hub.open();
+    EXPECT_TRUE(popup->isWaiting());
+    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + " 24h00") << ahead;
+    EXPECT_EQ(hub.player().latestUpdateOnDailyReward, double(WallClock::nowMs())) << ahead;
+    EXPECT_EQ(hub.saved()["latestUpdateOnDailyReward"].get<double>(), double(WallClock::nowMs()))
+        << ahead;
+    WallClock::advance(DAY - 30 * SECOND);
+    hub.harness->wait(1);
+    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + " 0:30") << ahead;
+    WallClock::advance(30 * SECOND);
+    EXPECT_TRUE(DailyRewardPopup::isGiftDue()) << ahead;
+  }
 }
 
 TEST(DailyRewardPopup, TheCountdownTicksAndTurnsIntoTheChoiceWhenItEnds) {

@@ -183,7 +183,7 @@ TEST(AppWindow, ScriptsResizeTheWindowWithinItsBounds) {
   EXPECT_EQ(Script::runText(*h.harness, "window 1000x600\n", "s", failure), 0) << failure;
   EXPECT_EQ(h.stage().stageWidth(), 1000);
   EXPECT_EQ(h.stage().stageHeight(), 600);
-  for (const char* bad : {"window 239x400", "window 240x399", "window 9000x800", "window 480x",
+  for (const char* bad : {"window 239x400", "window 240x399", "window 16385x800", "window 480x",
                           "window 480x800x", "window", "window full"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(Script::runText(*h.harness, bad, "s", failure), 1);

@@ -16,6 +16,7 @@
 #include "platform/files/RegularFile.h"
 #include "platform/time/WallClock.h"
 #include "support/Headless.h"
+#include "support/SaveTestDir.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(Script, WindowSizesAndMomentsTakePlainDigitsOnly) {
     int w = s.stage().stageWidth();
     EXPECT_EQ(s.run(line + "\n", failure), line == "window 480x800 " ? 0 : 1) << line;
     if (line != "window 480x800 ") {
-      EXPECT_EQ(failure.rfind("t.txt:1: window WxH (240x400 to 8192x8192)", 0), 0u) << failure;
+      EXPECT_EQ(failure.rfind("t.txt:1: window WxH (240x400 to 16384x16384)", 0), 0u) << failure;
       EXPECT_EQ(s.stage().stageWidth(), w) << line;
     }
   }
@@ -502,7 +503,15 @@ TEST(Options, ThePlaytestsOptionsAndWhatTheyGoWith) {
                  Case{{"--tune", "0-3"}, "--tune needs --target P1-P2 (such as 90-30)"},
                  Case{{"--playtest", "0", "--target", "90-30"}, "--target goes with --tune"},
                  Case{{"--sandbox", "3", "--bot", "all"},
-                      "--sandbox plays one bot: random, greedy or lookahead"}}) {
+                      "--sandbox plays one bot: random, greedy or lookahead"},
+                 Case{{"--playtest", "all", "--record", "r.txt"},
+                      "--record goes with the game, not with --playtest"},
+                 Case{{"--record", "r.txt", "--gallery", "g.png"},
+                      "--record goes with the game, not with --gallery"},
+                 Case{{"--gallery-ui", "g.png", "--record", "r.txt"},
+                      "--record goes with the game, not with --gallery-ui"},
+                 Case{{"--tile-contrast", "t.json", "--record", "r.txt"},
+                      "--record goes with the game, not with --tile-contrast"}}) {
     Options bad;
     EXPECT_FALSE(Options::parse(c.args, bad, error));
     EXPECT_EQ(error, c.error);
@@ -784,6 +793,68 @@ TEST(Script, ARecordingsStartIsReadBeforeTheGameAndOnlyAtTheTop) {
   EXPECT_EQ(s.run("start seed 3\nstart size 480x800\nframes 1\n", failure), 0) << failure;
   EXPECT_EQ(s.run("frames 1\nstart seed 3\n", failure), 1);
   EXPECT_EQ(failure, "t.txt:2: start before any other command, found it after one");
+}
+
+// Every number of a start line goes through the one plain-number reader:
+// a size that wraps a 32-bit reading is refused, not read as a small one.
+TEST(Script, ARecordingsStartSizeIsReadAsPlainDigitsWithinTheDevicesBounds) {
+  for (const char* bad : {"start size 4294967360x4294967360\n", "start size 4294967360x800\n",
+                          "start size 480x4294967360\n", "start size 16385x800\n",
+                          "start size 63x800\n", "start size +480x800\n", "start size 480x800x\n",
+                          "start size 00000000000000000480x800\n"}) {
+    Script::Start start;
+    std::string failure;
+    EXPECT_FALSE(Script::readStart(bad, "r.txt", start, failure)) << bad;
+    EXPECT_FALSE(start.width) << bad;
+  }
+  Script::Start start;
+  std::string failure;
+  ASSERT_TRUE(Script::readStart("start size 16384x64\n", "r.txt", start, failure)) << failure;
+  EXPECT_EQ(start.width, 16384);
+  EXPECT_EQ(start.height, 64);
+}
+
+// A recorded session is input only: a line that writes a file or sets the
+// game's state is refused, naming it, before any line runs. The same lines
+// in a script written by hand run.
+TEST(Script, ARecordingThatWritesFilesOrSetsTheGameIsRefusedBeforeAnythingRuns) {
+  SaveTestDir dir;
+  std::string victim = dir.file("profile");
+  for (std::string line :
+       {"screenshot " + victim, "dumptree " + victim, std::string("setthing 7")}) {
+    ScriptScene s;
+    int set = 0;
+    Script::addFixture("setthing", [&](const std::vector<std::string>&, std::string&) {
+      ++set;
+      return true;
+    });
+    SaveTestDir::write(victim, "the user's own bytes");
+    std::string text = "start size 480x800 seed 1\ntap 150 225\nframes 2\n" + line + "\nframes 1\n";
+    Script::Start start;
+    std::string failure;
+    EXPECT_FALSE(Script::readStart(text, "r.txt", start, failure)) << line;
+    EXPECT_EQ(failure, "r.txt:4: input only in a recorded session (it opens with start), found '" +
+                           excerpt(line) +
+                           "' (the replay takes --screenshot FILE and --dump-tree FILE)");
+    double before = FrameClock::main().now();
+    EXPECT_EQ(Script::runText(*s.harness, text, "r.txt", failure), 1) << line;
+    EXPECT_EQ(failure.rfind("r.txt:4: input only in a recorded session", 0), 0u) << failure;
+    EXPECT_EQ(s.clicks, 0) << "nothing ran: " << line;
+    EXPECT_EQ(FrameClock::main().now(), before) << line;
+    EXPECT_EQ(set, 0) << line;
+    EXPECT_EQ(SaveTestDir::read(victim), "the user's own bytes") << line;
+
+    // By hand, without a start, every command is the script's own.
+    EXPECT_EQ(Script::runText(*s.harness, line + "\n", "t.txt", failure), 0) << failure;
+    EXPECT_TRUE(line == "setthing 7" ? set == 1
+                                     : SaveTestDir::read(victim) != "the user's own bytes")
+        << line;
+    Script::clearCommands();
+  }
+  // Checks are input-free: a recording may hold them.
+  ScriptScene s;
+  std::string failure;
+  EXPECT_EQ(s.run("start seed 1\nexpect visible btnPlay\nframes 1\n", failure), 0) << failure;
 }
 
 TEST(Script, ARecordingsLastLineCutOffIsNotRunAPlainScriptsIs) {

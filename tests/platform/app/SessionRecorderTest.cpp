@@ -203,4 +203,95 @@ TEST(SessionRecorder, AFileThatCanNotBeWrittenIsSaidSo) {
   EXPECT_FALSE(h.stage().inputTap) << "nothing listens";
 }
 
+// What the heading says of a replay's options stays on its comment lines:
+// values are quoted for the shell, and a control byte is refused.
+TEST(SessionRecorder, NoValueOfTheHeadingCanEndItsComment) {
+  struct Case {
+    std::string value, word;
+  };
+  for (auto c :
+       {Case{"en-US", "en-US"}, Case{"/home/p/remote config.json", "$'/home/p/remote config.json'"},
+        Case{"a\nscreenshot /home/p/.profile", "$'a\\x0Ascreenshot /home/p/.profile'"},
+        Case{"it's\\", "$'it\\'s\\\\'"}, Case{"", "$''"}, Case{"\r\x7F", "$'\\x0D\\x7F'"}}) {
+    EXPECT_EQ(SessionRecorder::shellWord(c.value), c.word) << c.value;
+    EXPECT_EQ(SessionRecorder::shellWord(c.value).find_first_of("\n\r"), std::string::npos);
+  }
+  SaveTestDir dir;
+  Headless h(480, 800, false);
+  std::string error;
+  for (const char* options : {"--remote-config a\nscreenshot x.png", "--lang en\r"}) {
+    EXPECT_FALSE(SessionRecorder::start(*h.app, dir.file("s.txt"), 1, options, error)) << options;
+    EXPECT_EQ(error.rfind("its heading would hold a control byte", 0), 0u) << error;
+    EXPECT_FALSE(SaveTestDir::exists(dir.file("s.txt")));
+  }
+}
+
+// A recording never writes over the game's own files: not in the save
+// folder (also reached through a link), not through a link, not into a
+// file with a second name; what stands there keeps its bytes.
+TEST(SessionRecorder, ThePathIsRefusedInTheSaveFolderAndThroughLinks) {
+  namespace fs = std::filesystem;
+  SaveTestDir dir;
+  fs::create_directories(dir.file("save/deeper"));
+  fs::create_directories(dir.file("elsewhere"));
+  const std::string profile = R"({"player0":{"totalCoins":500}})";
+  SaveTestDir::write(dir.file("save/Vessa.json"), profile);
+  SaveTestDir::write(dir.file("precious"), profile);
+  fs::create_directory_symlink(dir.file("save"), dir.file("saveLink"));
+  fs::create_symlink(dir.file("save/Vessa.json"), dir.file("elsewhere/link.txt"));
+  fs::create_hard_link(dir.file("precious"), dir.file("elsewhere/second-name.txt"));
+  Headless h(480, 800, false);
+  struct Case {
+    std::string path, error;
+  };
+  const std::string inSave = "is in the save folder " + dir.file("save");
+  for (const Case& c :
+       {Case{dir.file("save/Vessa.json"), inSave}, Case{dir.file("save/new.txt"), inSave},
+        Case{dir.file("save/deeper/new.txt"), inSave},
+        Case{dir.file("saveLink/Vessa.json"), inSave},
+        Case{dir.file("save/../save/Vessa.json"), inSave},
+        Case{dir.file("elsewhere/link.txt"), "is a link, not a file of its own"},
+        Case{dir.file("elsewhere/second-name.txt"),
+             "has another name (a hard link), not a file of its own"}}) {
+    std::string error;
+    EXPECT_FALSE(SessionRecorder::start(*h.app, c.path, 1, "", error, dir.file("save"))) << c.path;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.path;
+    EXPECT_FALSE(h.stage().inputTap);
+  }
+  EXPECT_EQ(SaveTestDir::read(dir.file("save/Vessa.json")), profile);
+  EXPECT_EQ(SaveTestDir::read(dir.file("precious")), profile);
+  EXPECT_FALSE(SaveTestDir::exists(dir.file("save/new.txt")));
+  // Beside the folder, in a folder whose name only begins like it, is fine.
+  fs::create_directories(dir.file("save2"));
+  std::string error;
+  EXPECT_TRUE(
+      SessionRecorder::start(*h.app, dir.file("save2/s.txt"), 1, "", error, dir.file("save")))
+      << error;
+}
+
+// What the recorder writes the reader takes: a window as wide as the game
+// takes one replays, and a window made wider is held to that width.
+TEST(SessionRecorder, AWindowOfAnySizeTheGameTakesReplays) {
+  SaveTestDir dir;
+  std::string path = dir.file("wide.txt");
+  {
+    Headless h(480, 800, false);
+    std::string error;
+    auto recorder = SessionRecorder::start(*h.app, path, 1, "", error);
+    ASSERT_TRUE(recorder) << error;
+    h.app->resizeWindow(9000, 1200);
+    h.harness->frames(1);
+    h.app->resizeWindow(40000, 1200);
+    EXPECT_EQ(h.stage().stageWidth(), App::MAX_SIDE);
+    EXPECT_EQ(h.stage().stageHeight(), 1200);
+    h.harness->frames(1);
+  }
+  std::string text = readAll(path), failure;
+  EXPECT_NE(text.find("window 9000x1200\nframes 1\nwindow 16384x1200\n"), std::string::npos)
+      << text;
+  Headless replay(480, 800, false);
+  EXPECT_EQ(Script::runText(*replay.harness, text, "wide.txt", failure), 0) << failure;
+  EXPECT_EQ(replay.stage().stageWidth(), App::MAX_SIDE);
+}
+
 }  // namespace

@@ -428,6 +428,19 @@ TEST(KeyValueStore, FolderIsTheSetOneThenTheEnvironmentThenSdlPreferences) {
   unsetenv("ONDRIX_SAVE_DIR");
   KeyValueStore::setFolder("");
   EXPECT_EQ(KeyValueStore::folder(), dir.file("xdg") + "/Ondrix/Ondrix");
+  // A relative or empty XDG_DATA_HOME is ignored, as the XDG rule says:
+  // the folder does not move with the current folder.
+  const char* oldHome = std::getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", dir.file("home").c_str(), 1);
+  for (const char* xdg : {"relative/data", "", "./data"}) {
+    setenv("XDG_DATA_HOME", xdg, 1);
+    EXPECT_EQ(KeyValueStore::folder(), dir.file("home") + "/.local/share/Ondrix/Ondrix") << xdg;
+  }
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
   setenv("ONDRIX_SAVE_DIR", dir.file("env").c_str(), 1);
   EXPECT_EQ(KeyValueStore::folder(), dir.file("env"));
   KeyValueStore::setFolder(dir.file("set"));

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "support/Mounts.h"
 #include "support/SaveTestDir.h"
@@ -26,6 +28,29 @@ TEST(SaveFolder, OneLockAFolderTheSecondHolderIsRefusedUntilTheFirstGoes) {
   first.reset();
   EXPECT_EQ(second.lock(why), SaveFolder::Lock::Taken) << why;
   EXPECT_TRUE(second.locked());
+}
+
+// flock needs no write access: a lock file that can only be read still
+// locks, for this game and against a second one.
+TEST(SaveFolder, AReadOnlyLockFileStillLocks) {
+  SaveTestDir dir;
+  std::filesystem::create_directories(dir.file("save"));
+  std::string lockFile = dir.file("save/ondrix.lock");
+  SaveTestDir::write(lockFile, "");
+  ::chmod(lockFile.c_str(), 0444);
+  // Permission bits do not stop root: a read-only mount of the file does.
+  std::optional<TestMount> mount;
+  if (::geteuid() == 0) {
+    mount.emplace(TestMount::bindFile(lockFile));
+    if (!mount->ok() || !mount->setReadOnly(true)) GTEST_SKIP() << mount->why();
+  }
+  ASSERT_NE(::access(lockFile.c_str(), W_OK), 0) << "the lock file is still writable";
+  std::string why;
+  SaveFolder first(dir.file("save"));
+  ASSERT_TRUE(first.open(why)) << why;
+  EXPECT_EQ(first.lock(why), SaveFolder::Lock::Taken) << why;
+  SaveFolder second(dir.file("save"));
+  EXPECT_EQ(second.lock(why), SaveFolder::Lock::Held);
 }
 
 TEST(SaveFolder, TheLockAndTheProbeAreNeverTakenThroughALink) {
@@ -70,6 +95,9 @@ TEST(SaveFolder, AFolderThatCanNotKeepTheFilesSaysWhy) {
   EXPECT_TRUE(folder.open(why)) << why;
   EXPECT_FALSE(folder.probeWrite(why));
   EXPECT_EQ(why, "can not keep the game's files: the folder is read-only");
+  // No lock file can be made there: the file is named, as what can not be had.
+  EXPECT_EQ(folder.lock(why), SaveFolder::Lock::Failed);
+  EXPECT_EQ(why, "can not hold its lock file ondrix.lock: the folder is read-only");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "platform/app/App.h"
 #include "platform/app/DisplayTiming.h"
 #include "platform/app/EntryGuard.h"
+#include "platform/app/ErrorBox.h"
 #include "platform/app/Harness.h"
 #include "platform/app/Options.h"
 #include "platform/app/Script.h"
@@ -83,9 +84,7 @@ int fail(const std::string& message, int status) {
 // terminal.
 int refuse(const std::string& message, const Options& options) {
   errorLine(message);
-  if (!options.headless)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ondrix", excerpt(message, 400).c_str(),
-                             nullptr);
+  if (!options.headless) ErrorBox::show("Ondrix", excerpt(message, 400));
   return EntryGuard::FAILED;
 }
 
@@ -115,13 +114,15 @@ int openSaveFolder(const Options& options) {
 // The options a replay of a recorded session needs besides the script and
 // the save folder: the language, and what chose the first screen and the services.
 std::string replayOptions(const Options& o, const AppConfig& config) {
-  std::string args = "--lang " + config.device.languageCode;
+  // Each value quoted for the shell: nothing it holds can end the heading's comment.
+  std::string args = "--lang " + SessionRecorder::shellWord(config.device.languageCode);
   if (o.level) args += " --level " + std::to_string(*o.level);
   if (o.sandbox) args += " --sandbox " + std::to_string(*o.sandbox);
   if (o.tutorial) args += " --tutorial";
   if (o.skins) args += " --skins";
   if (o.ads != "none") args += " --ads " + o.ads;
-  if (!o.remoteConfig.empty()) args += " --remote-config " + o.remoteConfig;
+  if (!o.remoteConfig.empty())
+    args += " --remote-config " + SessionRecorder::shellWord(o.remoteConfig);
   return args;
 }
 
@@ -167,6 +168,8 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   // device's size, the seed and the calendar time at start-up.
   std::string scriptText;
   Script::Start start;
+  // Known before the script is read: a recording may not hold them.
+  GameLaunch::addScriptFixtures();
   if (!options.script.empty() && (!Script::read(options.script, scriptText, error) ||
                                   !Script::readStart(scriptText, options.script, start, error))) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -278,8 +281,8 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   // Recording starts before the game does: its start-up reads the calendar too.
   std::unique_ptr<SessionRecorder> recorder;
   if (!options.record.empty()) {
-    recorder =
-        SessionRecorder::start(app, options.record, seed, replayOptions(options, config), error);
+    recorder = SessionRecorder::start(app, options.record, seed, replayOptions(options, config),
+                                      error, KeyValueStore::folder());
     if (!recorder)
       return fail("cannot record into " + excerpt(options.record, PATH_EXCERPT) + ": " + error, 3);
   }
@@ -357,7 +360,6 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
       // terms on the first run, then the title (or the level a tool asks for).
       guard.doing("starting the game");
       auto application = std::make_shared<Main>();
-      GameLaunch::addScriptFixtures();
       if (options.level || options.tutorial || options.skins) {
         application->firstScreen = [&options] {
           if (options.skins)
