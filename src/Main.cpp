@@ -8,6 +8,7 @@
 #include "game/Registry.h"
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
+#include "game/WebLinks.h"
 #include "game/hud/ConsentPopup.h"
 #include "game/hud/SaveFailedNotice.h"
 #include "game/meta/LocalNotifications.h"
@@ -150,9 +151,14 @@ void Main::onActivate() {
 
 // Every key stops here: the back key never closes the game, and popups never
 // see it. The pause key (a controller's Start) is the back key of a game only.
+// F1 opens how to play in the browser, on every screen.
 void Main::onKeyDown(Event& e) {
   e.preventDefault();
   e.stopImmediatePropagation();
+  if (e.keyCode == KEY_HELP) {
+    WebLinks::open(WebLinks::Page::HowToPlay);
+    return;
+  }
   if (e.keyCode != KEY_BACK && e.keyCode != KEY_PAUSE) return;
   auto title = std::dynamic_pointer_cast<TitleScreen>(currentScreen);
   if (title && e.keyCode == KEY_BACK)

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Main.h"
+#include "game/AppIcon.h"
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
@@ -54,6 +56,8 @@
 #include "platform/time/WallClock.h"
 
 namespace {
+
+constexpr int WINDOW_ICON_SIZE = 64;  // pixels: the task bar scales it
 
 // The device's language code, as a phone reports it ("fr-FR").
 std::string systemLanguage() {
@@ -260,6 +264,14 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (!app.ok()) return fail(app.error(), 3);
   if (options.verbose)
     std::fprintf(stderr, "ondrix: drawing with %s\n", app.renderer().description().c_str());
+  // The window shows the game's icon; art that can not be read leaves the system's.
+  if (!options.headless) {
+    try {
+      app.setIcon(*AppIcon::draw(AppIcon::PROGRAM, DataDir::path("art"), WINDOW_ICON_SIZE));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ondrix: the window has no icon of its own: %s\n", e.what());
+    }
+  }
   // A simulated display: at once for a script or a headless run, else in real time.
   bool scripted = options.headless || !options.script.empty() || options.frames;
   if (options.displayHz)
@@ -304,8 +316,8 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig))
     OutsideServices::applyRemoteConfig(RemoteConfig(*remote));
 
-  // A headless run opens no browser.
-  if (options.headless) WebLinks::browser = [](const std::string&) {};
+  // A headless run opens no browser, and tells of none missing.
+  if (options.headless) WebLinks::browser = [](const std::string&) { return true; };
   try {
     if (options.sandbox) {
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));

@@ -83,6 +83,8 @@ const LocaleText Locale::DOUBLE_REWARD{"Double reward!", "Récompense doublée !
 const LocaleText Locale::DOUBLE_COINS{"Coins x2", "Pièces x2"};
 const LocaleText Locale::OPEN_ANOTHER{"Open\nanother one", "En ouvrir\nun autre"};
 const LocaleText Locale::GIFT_UNLOCKED{"Gift unlocked!", "Cadeau débloqué !"};
+const LocaleText Locale::NO_BROWSER{"No web browser could open the page",
+                                    "Aucun navigateur n'a pu ouvrir la page"};
 
 int Locale::languageFromDevice(std::string_view code) {
   std::string lower(code);
@@ -149,6 +151,7 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"DOUBLE_COINS", &DOUBLE_COINS, false},
       {"OPEN_ANOTHER", &OPEN_ANOTHER, false},
       {"GIFT_UNLOCKED", &GIFT_UNLOCKED, false},
+      {"NO_BROWSER", &NO_BROWSER, false},
   };
   return all;
 }

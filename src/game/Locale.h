@@ -85,4 +85,7 @@ class Locale {
   static const LocaleText DOUBLE_COINS;
   static const LocaleText OPEN_ANOTHER;
   static const LocaleText GIFT_UNLOCKED;
+  // The title of the notice when no web browser could open a page (the
+  // page's address below it).
+  static const LocaleText NO_BROWSER;
 };

@@ -4,8 +4,10 @@
 #include <system_error>
 
 #include "game/Locale.h"
+#include "game/hud/TextNotice.h"
 #include "platform/DataDir.h"
 #include "platform/app/App.h"
+#include "platform/files/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +32,14 @@ std::string WebLinks::fileAddress(const std::string& path) {
 }
 
 std::string WebLinks::address(Page page) {
-  const std::string& configured = page == Page::TermsOfService ? termsOfService : privacyPolicy;
+  static const std::string none;
+  const std::string& configured = page == Page::TermsOfService  ? termsOfService
+                                  : page == Page::PrivacyPolicy ? privacyPolicy
+                                                                : none;
   if (!configured.empty()) return configured;
-  std::string name = page == Page::TermsOfService ? "terms" : "privacy";
+  std::string name = page == Page::TermsOfService  ? "terms"
+                     : page == Page::PrivacyPolicy ? "privacy"
+                                                   : "howto";
   std::string path = DataDir::path("pages/" + name + (Locale::lang == 1 ? ".fr" : ".en") + ".html");
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return "";
@@ -43,8 +50,9 @@ void WebLinks::open(Page page) { open(address(page)); }
 
 void WebLinks::open(const std::string& url) {
   if (url.empty()) return;
-  if (browser)
-    browser(url);
-  else
-    App::openUrl(url);
+  if (browser ? browser(url) : App::openUrl(url)) return;
+  errorLine("can not open " + excerpt(url, PATH_EXCERPT) +
+            ": no web browser could be started (open the address in one by hand)");
+  TextNotice::showOverEverything(
+      std::make_shared<TextNotice>(Locale::NO_BROWSER[Locale::lang], url, true), NOTICE_TIME);
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "game/Locale.h"
 #include "platform/DataDir.h"
@@ -37,10 +38,12 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
     int lang;
     const char* file;
   };
-  for (Case c : {Case{Page::TermsOfService, 0, "terms.en.html"},
-                 Case{Page::TermsOfService, 1, "terms.fr.html"},
-                 Case{Page::PrivacyPolicy, 0, "privacy.en.html"},
-                 Case{Page::PrivacyPolicy, 1, "privacy.fr.html"}}) {
+  for (Case c :
+       {Case{Page::TermsOfService, 0, "terms.en.html"},
+        Case{Page::TermsOfService, 1, "terms.fr.html"},
+        Case{Page::PrivacyPolicy, 0, "privacy.en.html"},
+        Case{Page::PrivacyPolicy, 1, "privacy.fr.html"}, Case{Page::HowToPlay, 0, "howto.en.html"},
+        Case{Page::HowToPlay, 1, "howto.fr.html"}}) {
     Locale::lang = c.lang;
     EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.lang ? "fr" : "en")) << c.file;
   }
@@ -48,6 +51,8 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
   WebLinks::privacyPolicy = "https://example.org/privacy";
   EXPECT_EQ(WebLinks::address(Page::TermsOfService), "https://example.org/terms");
   EXPECT_EQ(WebLinks::address(Page::PrivacyPolicy), "https://example.org/privacy");
+  EXPECT_TRUE(isOwnPage(WebLinks::address(Page::HowToPlay), "howto.fr.html", "fr"))
+      << "how to play is always the game's own page";
 }
 
 TEST(WebLinks, AFileAddressIsAbsoluteWithEveryOddByteEscaped) {
@@ -86,4 +91,25 @@ TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
     EXPECT_NE(privacy.find("style.css"), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(DataDir::path("pages/style.css")));
+}
+
+TEST(WebLinks, HowToPlayTellsTheRulesAndEveryControlInBothLanguages) {
+  struct Case {
+    const char* lang;
+    std::vector<const char*> facts;
+  };
+  for (const Case& c : {Case{"en",
+                             {"8 + 3 leaves 1", "9 + 1", "explodes", "eight cells", "board is full",
+                              "Mouse", "Touch", "Keyboard", "Game controller", "F11", "Alt+Enter",
+                              "Escape", "F1", "Tab", "arrow keys"}},
+                        Case{"fr",
+                             {"8 + 3 donne 1", "9 + 1", "explose", "huit cases",
+                              "grille est pleine", "Souris", "tactile", "Clavier", "Manette", "F11",
+                              "Alt+Entrée", "Échap", "F1", "Tab", "flèches"}}}) {
+    std::string page = read(DataDir::path(std::string("pages/howto.") + c.lang + ".html"));
+    ASSERT_FALSE(page.empty()) << c.lang;
+    for (const char* fact : c.facts)
+      EXPECT_NE(page.find(fact), std::string::npos) << c.lang << ": " << fact;
+    EXPECT_NE(page.find("style.css"), std::string::npos);
+  }
 }

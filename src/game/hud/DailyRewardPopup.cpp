@@ -128,8 +128,10 @@ void DailyRewardPopup::updateCountdown() {
   }
   // A clock set far back makes a long wait, never an overflow: a century at most is shown.
   double ms = std::min(remaining, MAX_SHOWN_SECONDS) * 1000;
-  text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +
-                 MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
+  // One space before the time: the English text already ends with one.
+  std::string lead = Locale::DR_COMPLETED[Locale::lang];
+  while (!lead.empty() && lead.back() == ' ') lead.pop_back();
+  text_->setText(lead + " " + MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
   text_->y = std::trunc(40 * MvkCore::scale);
 }
 

@@ -8,6 +8,8 @@
 #include "mavik/text/MvkText.h"
 #include "mavik/text/TextRenderer.h"
 #include "mavik/utils/MvkArt.h"
+#include "platform/display/Stage.h"
+#include "platform/time/FrameClock.h"
 
 namespace {
 
@@ -85,4 +87,19 @@ TextNotice::TextNotice(const std::string& title, const std::string& message, boo
     t->y = std::round(top - t->textTop());
     addChild(t);
   }
+}
+
+void TextNotice::showOverEverything(const std::shared_ptr<TextNotice>& notice, double seconds) {
+  Stage* stage = MvkCore::stage;
+  if (!stage) return;
+  notice->x = (stage->stageWidth() - notice->width()) / 2;
+  notice->y = (stage->stageHeight() - notice->height()) / 2;
+  stage->addChild(notice);
+  std::weak_ptr<TextNotice> weak = notice;
+  FrameClock::main().later(seconds, [weak] {
+    if (auto m = weak.lock()) {
+      m->removeFromParent();
+      m->dispose();
+    }
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "game/hud/SmallMessage.h"
@@ -16,4 +17,8 @@ class TextNotice : public SmallMessage {
   // breakAnywhere: the message (a path) may break after any character,
   // never with a hyphen it does not have.
   TextNotice(const std::string& title, const std::string& message, bool breakAnywhere = false);
+
+  // Shows a notice centred over every screen and popup (and over a screen
+  // that opens meanwhile) for that many seconds; nothing without a stage.
+  static void showOverEverything(const std::shared_ptr<TextNotice>& notice, double seconds);
 };

@@ -558,8 +558,10 @@ BitmapPtr GameScreen::makeSharePicture() {
   card->addChild(gameMap_);
   gameMap_->scaleX = gameMap_->scaleY = 1 / s;
   Rect b = gameMap_->bounds();
-  gameMap_->x = 40 * s + b.width / 7;
-  gameMap_->y = 110 * s + b.height / 7;
+  // Where the board stands at scale 1: the card is drawn at one pixel per
+  // point whatever the screen, so the board's place in it is in points too.
+  gameMap_->x = 40 + b.width / 7;
+  gameMap_->y = 110 + b.height / 7;
   Rect area = card->contentRect();
   int w = std::max(1, int(area.width)), h = std::max(1, int(area.height));
   auto picture = Bitmap::create(w, h, 0xFFFFFFFFu);

@@ -41,6 +41,8 @@ class TextRenderer {
   double textWidth() const { return textWidth_; }
   double textHeight() const { return textHeight_; }
   bool usedDeviceFonts() const { return device_; }
+  // The laid-out lines, each as shown (its breaking space dropped).
+  std::vector<std::string> lines() const;
 
   // Draws the renderer (its margins included) with its top-left corner at (x, y).
   void draw(cairo_t* cr, double x, double y) const;
