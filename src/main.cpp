@@ -42,6 +42,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/SessionRecorder.h"
 #include "platform/app/StopSignals.h"
+#include "platform/app/UrlOpener.h"
 #include "platform/config/RemoteConfigFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/random/Random.h"
@@ -316,8 +317,11 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig))
     OutsideServices::applyRemoteConfig(RemoteConfig(*remote));
 
-  // A headless run opens no browser, and tells of none missing.
+  // A headless run opens no browser, and tells of none missing; in a window
+  // an opener that finds no browser says so.
   if (options.headless) WebLinks::browser = [](const std::string&) { return true; };
+  UrlOpener::failed = WebLinks::tellNoBrowser;
+  app.everyLoop([](bool) { UrlOpener::poll(); });
   try {
     if (options.sandbox) {
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));

@@ -6,7 +6,7 @@
 #include "game/Locale.h"
 #include "game/hud/TextNotice.h"
 #include "platform/DataDir.h"
-#include "platform/app/App.h"
+#include "platform/app/UrlOpener.h"
 #include "platform/files/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -50,7 +50,10 @@ void WebLinks::open(Page page) { open(address(page)); }
 
 void WebLinks::open(const std::string& url) {
   if (url.empty()) return;
-  if (browser ? browser(url) : App::openUrl(url)) return;
+  if (!(browser ? browser(url) : UrlOpener::open(url))) tellNoBrowser(url);
+}
+
+void WebLinks::tellNoBrowser(const std::string& url) {
   errorLine("can not open " + excerpt(url, PATH_EXCERPT) +
             ": no web browser could be started (open the address in one by hand)");
   TextNotice::showOverEverything(

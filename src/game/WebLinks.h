@@ -34,6 +34,11 @@ class WebLinks {
   // browser opens, the player is told where the page is.
   static void open(const std::string& url);
 
+  // Tells the player no browser opened url: one line on standard error and
+  // a notice on screen with the address (the desktop's opener, failing
+  // later, tells it here too).
+  static void tellNoBrowser(const std::string& url);
+
   // What opens a page, true when a browser took it (the desktop's browser
   // by default; tests record).
   static inline std::function<bool(const std::string&)> browser;

@@ -269,8 +269,6 @@ static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SD
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
 
-bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
-
 void App::handleEvent(const SDL_Event& e) {
   int w = stage_->stageWidth(), h = stage_->stageHeight();
   double kx = pixelsPerPointX_, ky = pixelsPerPointY_;

@@ -143,9 +143,6 @@ class App {
   // A quit asked for, by the game or by a stop signal (StopSignals).
   bool quitRequested() const;
 
-  // Opens a web page in the system browser (never through a shell).
-  static bool openUrl(const std::string& url);
-
  private:
   void padKey(int code, bool down);
   void ownFullscreen();
