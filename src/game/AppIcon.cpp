@@ -6,17 +6,9 @@
 #include <cmath>
 
 #include "platform/art/SvgSymbol.h"
+#include "platform/display/CairoPath.h"
 
 namespace {
-
-void roundedSquare(cairo_t* cr, double side, double radius) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, side - radius, radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, side - radius, side - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, radius, side - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
 
 void drawIcon(cairo_t* cr, const SvgSymbol& symbol, double fill, int size) {
   double side = size;
@@ -27,7 +19,7 @@ void drawIcon(cairo_t* cr, const SvgSymbol& symbol, double fill, int size) {
   cairo_pattern_add_color_stop_rgb(sky, 1, 0xff / 255.0, 0xf6 / 255.0, 0xd8 / 255.0);
   cairo_save(cr);
   cairo_translate(cr, rim / 2, rim / 2);
-  roundedSquare(cr, side - rim, side * 0.22);
+  roundedRectangle(cr, 0, 0, side - rim, side - rim, side * 0.22);
   cairo_set_source(cr, sky);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0x1d / 255.0, 0x1a / 255.0, 0x2b / 255.0);

@@ -36,6 +36,7 @@
 #include "mavik/utils/MvkArtSymbol.h"
 #include "mavik/utils/MvkU.h"
 #include "platform/app/App.h"
+#include "platform/display/CairoPath.h"
 #include "platform/display/Stage.h"
 #include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
@@ -347,11 +348,7 @@ void GameScreen::paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& b
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
     cairo_scale(cr, pw / size, ph / size);
     cairo_new_path(cr);
-    cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, size - r, size - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, size - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    roundedRectangle(cr, 0, 0, size, size, r);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
   });
