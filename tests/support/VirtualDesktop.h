@@ -66,6 +66,22 @@ class VirtualDesktop {
     const char* openbox[] = {"openbox", nullptr};
     manager_ = spawn(openbox, 0);
     ready_ = manager_ > 0 && until([this] { return managerAdvertised(); });
+    // Advertised, it may still be starting, and a window mapped then is
+    // never managed: ready once it frames a window of ours, mapped afresh
+    // after each look that finds it not framed yet (each look twice as
+    // long as the last, so a slow machine is waited for too).
+    if (ready_) {
+      Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 16, 16, 0, 0, 0);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      ready_ = false;
+      for (double look = 0.1; !ready_ && std::chrono::steady_clock::now() < deadline; look *= 2) {
+        XMapWindow(display_, probe);
+        ready_ = until([&] { return framed(probe); }, {}, look);
+        if (!ready_) XUnmapWindow(display_, probe);
+      }
+      XDestroyWindow(display_, probe);
+      XSync(display_, False);
+    }
   }
 
   ~VirtualDesktop() {
