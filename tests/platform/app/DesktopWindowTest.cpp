@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "game/AppIcon.h"
 #include "platform/DataDir.h"
@@ -18,6 +19,23 @@ namespace {
 
 using Geometry = VirtualDesktop::Geometry;
 
+// A 480 x 600 window of the game on that desktop, and its X window (None
+// when there is none).
+std::unique_ptr<App> openWindow(const VirtualDesktop& desktop, Window& xwindow) {
+  setenv("DISPLAY", desktop.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  FrameClock::main().reset();
+  AppConfig config;
+  config.device.screenWidth = 480, config.device.screenHeight = 600;
+  auto app = std::make_unique<App>(config);
+  xwindow = None;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (app->ok() && SDL_GetWindowWMInfo(app->window(), &info) && info.subsystem == SDL_SYSWM_X11)
+    xwindow = info.info.x11.window;
+  return app;
+}
+
 class DesktopFullScreen : public testing::TestWithParam<bool> {};
 
 TEST_P(DesktopFullScreen, CoversTheScreenAndGivesTheWindowBackToThePixelTenTimes) {
@@ -27,19 +45,12 @@ TEST_P(DesktopFullScreen, CoversTheScreenAndGivesTheWindowBackToThePixelTenTimes
     GTEST_SKIP() << "no X server of our own to look at a window on: " << missing;
   VirtualDesktop desktop(withManager);
   ASSERT_TRUE(desktop.ready()) << "the X server or its window manager did not start";
-  setenv("DISPLAY", desktop.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  FrameClock::main().reset();
-  AppConfig config;
-  config.device.screenWidth = 480, config.device.screenHeight = 600;
-  App app(config);
+  Window w;
+  auto window = openWindow(desktop, w);
+  App& app = *window;
   ASSERT_TRUE(app.ok()) << app.error();
+  ASSERT_NE(w, None) << "not an X window";
   EXPECT_EQ(WindowManager::manages(app.window()), withManager);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(app.window(), &info)) << SDL_GetError();
-  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-  Window w = info.info.x11.window;
   auto pump = [&] {
     SDL_Event e;
     while (SDL_PollEvent(&e)) app.handleEvent(e);
@@ -83,20 +94,16 @@ TEST(DesktopWindow, ShowsTheGamesIcon) {
     GTEST_SKIP() << "no X server of our own to look at a window on: " << missing;
   VirtualDesktop desktop(false);
   ASSERT_TRUE(desktop.ready()) << "the X server did not start";
-  setenv("DISPLAY", desktop.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  AppConfig config;
-  config.device.screenWidth = 480, config.device.screenHeight = 600;
-  App app(config);
+  Window w;
+  auto window = openWindow(desktop, w);
+  App& app = *window;
   ASSERT_TRUE(app.ok()) << app.error();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(app.window(), &info)) << SDL_GetError();
+  ASSERT_NE(w, None) << "not an X window";
   auto icon = AppIcon::draw(AppIcon::PROGRAM, DataDir::path("art"), 64);
   ASSERT_TRUE(app.setIcon(*icon));
   std::vector<unsigned long> seen;
   ASSERT_TRUE(desktop.until([&] {
-    seen = desktop.property(info.info.x11.window, "_NET_WM_ICON", XA_CARDINAL);
+    seen = desktop.property(w, "_NET_WM_ICON", XA_CARDINAL);
     return !seen.empty();
   })) << "the window has no icon";
   ASSERT_EQ(seen.size(), 2u + 64 * 64);
