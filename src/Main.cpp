@@ -8,6 +8,7 @@
 #include "game/Registry.h"
 #include "game/SharedBackground.h"
 #include "game/Skin.h"
+#include "game/WebLinks.h"
 #include "game/hud/ConsentPopup.h"
 #include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/SaveFailedNotice.h"
@@ -158,10 +159,15 @@ void Main::onActivate() {
 // see it. The pause key (a controller's Start) is the back key of a game only.
 // Escape (and a controller's B) closes the popup on top as its close control
 // does; a popup without one (the terms, a won level's) stays, an ad plays on.
-// With none open it is the back key.
+// With none open it is the back key. F1 opens how to play in the browser, on
+// every screen.
 void Main::onKeyDown(Event& e) {
   e.preventDefault();
   e.stopImmediatePropagation();
+  if (e.keyCode == KEY_HELP) {
+    WebLinks::open(WebLinks::Page::HowToPlay);
+    return;
+  }
   if (e.keyCode == KEY_ESCAPE) {
     if (Node* top = MvkFocus::topModal()) {
       if (auto* popup = dynamic_cast<MvkPopup*>(top)) popup->pressCloseControl();

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Main.h"
 #include "game/AccessNames.h"
+#include "game/AppIcon.h"
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
 #include "game/BuildConfig.h"
@@ -45,6 +47,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/SessionRecorder.h"
 #include "platform/app/StopSignals.h"
+#include "platform/app/UrlOpener.h"
 #include "platform/config/DesktopMotion.h"
 #include "platform/config/RemoteConfigFile.h"
 #include "platform/files/RegularFile.h"
@@ -60,6 +63,8 @@
 #include "platform/time/WallClock.h"
 
 namespace {
+
+constexpr int WINDOW_ICON_SIZE = 64;  // pixels: the task bar scales it
 
 // The device's language code, as a phone reports it ("fr-FR").
 std::string systemLanguage() {
@@ -273,6 +278,14 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (!app.ok()) return fail(app.error(), 3);
   if (options.verbose)
     std::fprintf(stderr, "ondrix: drawing with %s\n", app.renderer().description().c_str());
+  // The window shows the game's icon; art that can not be read leaves the system's.
+  if (!options.headless) {
+    try {
+      app.setIcon(*AppIcon::draw(AppIcon::PROGRAM, DataDir::path("art"), WINDOW_ICON_SIZE));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ondrix: the window has no icon of its own: %s\n", e.what());
+    }
+  }
   // A simulated display: at once for a script or a headless run, else in real time.
   bool scripted = options.headless || !options.script.empty() || options.frames;
   if (options.displayHz)
@@ -345,8 +358,11 @@ int run(const Options& options, EntryGuard& guard, std::chrono::steady_clock::ti
   if (auto remote = RemoteConfigFile::readAtStart(options.remoteConfig))
     OutsideServices::applyRemoteConfig(RemoteConfig(*remote));
 
-  // A headless run opens no browser.
-  if (options.headless) WebLinks::browser = [](const std::string&) {};
+  // A headless run opens no browser, and tells of none missing; in a window
+  // an opener that finds no browser says so.
+  if (options.headless) WebLinks::browser = [](const std::string&) { return true; };
+  UrlOpener::failed = WebLinks::tellNoBrowser;
+  app.everyLoop([](bool) { UrlOpener::poll(); });
   try {
     if (options.sandbox) {
       guard.doing("opening the sandbox of level " + std::to_string(*options.sandbox));

@@ -23,6 +23,7 @@
 #include "platform/DataDir.h"
 #include "platform/services/Analytics.h"
 #include "support/AppWorld.h"
+#include "support/OwnPages.h"
 #include "support/SaveTestDir.h"
 
 namespace {
@@ -255,6 +256,35 @@ TEST(Main, TheBackKeyActsOnTheTitleAndTheGameOnlyAndNeverEndsTheProgram) {
   world.headless.stage().keyUp(SDLK_a);
   EXPECT_EQ(heard, 0);
   EXPECT_FALSE(world.headless.app->quitRequested());
+}
+
+// F1 opens how to play in the player's language wherever the player is: over
+// the terms, on the title, in a level, in the shop.
+TEST(Main, F1OpensHowToPlayInThePlayersLanguageOnEveryScreen) {
+  SaveTestDir dir;
+  AppWorld world(dir.path, 480, 800, "fr-FR");
+  Main& main = world.start();
+  auto pressHelp = [&] {
+    world.opened.clear();
+    world.headless.app->pressKey(KEY_HELP);
+    ASSERT_EQ(world.opened.size(), 1u);
+    EXPECT_TRUE(isOwnPage(world.opened[0], "howto.fr.html", "fr")) << world.opened[0];
+  };
+  pressHelp();
+  EXPECT_TRUE(main.getChildByName("ConsentPopup")) << "the terms stay until accepted";
+  world.harness().tapNode("btnAccept");
+  world.harness().frames(1);
+  pressHelp();
+  EXPECT_EQ(world.screenName(), "titleScreen");
+  Screens::openCurrentLevel(false);
+  world.harness().frames(1);
+  pressHelp();
+  auto game = std::dynamic_pointer_cast<GameScreen>(MvkCore::currentScreen);
+  ASSERT_TRUE(game);
+  EXPECT_FALSE(game->pausePopup() && game->pausePopup()->visible) << "F1 is not the back key";
+  Screens::openSkins();
+  world.harness().frames(1);
+  pressHelp();
 }
 
 // The carried data with one file replaced: everything else links to the real one.

@@ -140,6 +140,8 @@ const LocaleText Locale::SAVE_DAMAGED{
     "Your saved progress was damaged: a new game starts. The damaged copies are kept in",
     "Votre progression enregistrée était endommagée : une nouvelle partie commence. Les copies "
     "endommagées sont gardées dans"};
+const LocaleText Locale::NO_BROWSER{"No web browser could open the page",
+                                    "Aucun navigateur n'a pu ouvrir la page"};
 
 const std::vector<Locale::Entry>& Locale::entries() {
   static const std::vector<Entry> all{
@@ -228,6 +230,7 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"READ_ONLY", &READ_ONLY, false},
       {"DISK_ERROR", &DISK_ERROR, false},
       {"SAVE_DAMAGED", &SAVE_DAMAGED, false},
+      {"NO_BROWSER", &NO_BROWSER, false},
   };
   return all;
 }

@@ -146,4 +146,7 @@ class Locale {
   static const LocaleText DISK_ERROR;
   // The notice of a save damaged beyond its backup, over the folder's path.
   static const LocaleText SAVE_DAMAGED;
+  // The title of the notice when no web browser could open a page (the
+  // page's address below it).
+  static const LocaleText NO_BROWSER;
 };

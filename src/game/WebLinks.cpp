@@ -5,8 +5,10 @@
 
 #include "game/Languages.h"
 #include "game/Locale.h"
+#include "game/hud/TextNotice.h"
 #include "platform/DataDir.h"
-#include "platform/app/App.h"
+#include "platform/app/UrlOpener.h"
+#include "platform/files/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +33,14 @@ std::string WebLinks::fileAddress(const std::string& path) {
 }
 
 std::string WebLinks::address(Page page) {
-  const std::string& configured = page == Page::TermsOfService ? termsOfService : privacyPolicy;
+  static const std::string none;
+  const std::string& configured = page == Page::TermsOfService  ? termsOfService
+                                  : page == Page::PrivacyPolicy ? privacyPolicy
+                                                                : none;
   if (!configured.empty()) return configured;
-  std::string name = page == Page::TermsOfService ? "terms" : "privacy";
+  std::string name = page == Page::TermsOfService  ? "terms"
+                     : page == Page::PrivacyPolicy ? "privacy"
+                                                   : "howto";
   // The page in the player's language, else the English one.
   std::error_code ec;
   for (std::string_view code : {Languages::byNumber(Locale::lang).code, std::string_view("en")}) {
@@ -47,8 +54,11 @@ void WebLinks::open(Page page) { open(address(page)); }
 
 void WebLinks::open(const std::string& url) {
   if (url.empty()) return;
-  if (browser)
-    browser(url);
-  else
-    App::openUrl(url);
+  if (!(browser ? browser(url) : UrlOpener::open(url))) tellNoBrowser(url);
+}
+
+void WebLinks::tellNoBrowser(const std::string& url) {
+  errorLine("can not open " + excerpt(url, PATH_EXCERPT) +
+            ": no web browser could be started (open the address in one by hand)");
+  TextNotice::showOnStage(Locale::NO_BROWSER[Locale::lang], url, NOTICE_TIME, true);
 }

@@ -15,6 +15,7 @@
 #include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/meta/LocalNotifications.h"
+#include "platform/services/DesktopNotificationService.h"
 #include "support/FakeNotificationService.h"
 #include "support/Shell.h"
 
@@ -69,8 +70,11 @@ TEST(Install, TheInstalledProgramFindsItsOwnDataAndStarts) {
                            "\nExec=ondrix\n", "\nIcon=ondrix\n", "\nCategories=Game;"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
 
-  // The program's icon and the one every notice names, at every size.
-  for (const std::string& name : {std::string("ondrix"), noticeIcon()}) {
+  // The program's icon and the one every notice names, at every size: the
+  // desktop shows the notice's icon by its name in the theme, the program's prefixed.
+  std::string notices = DesktopNotificationService::themeIcon(noticeIcon());
+  EXPECT_EQ(notices.rfind("ondrix-", 0), 0u) << notices;
+  for (const std::string& name : {std::string("ondrix"), notices}) {
     for (int size : {48, 64, 128, 256, 512}) {
       std::string s = std::to_string(size);
       fs::path png = prefix / "share/icons/hicolor" / (s + "x" + s) / "apps" / (name + ".png");

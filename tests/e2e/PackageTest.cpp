@@ -6,6 +6,8 @@
 // the program. Each tool that is missing skips its part, saying which.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cairo.h>
 
 #include <filesystem>
@@ -122,7 +124,7 @@ TEST(Package, TheDebPackageHoldsTheGameAndItsUnpackedProgramStarts) {
       "usr/share/doc/ondrix/copyright",
       "usr/share/doc/ondrix/changelog.gz"};
   for (int size : {48, 64, 128, 256, 512})
-    for (const char* icon : {"ondrix", "ico_notif"})
+    for (const char* icon : {"ondrix", "ondrix-ico_notif"})
       expected.push_back("usr/share/icons/hicolor/" + std::to_string(size) + "x" +
                          std::to_string(size) + "/apps/" + icon + ".png");
   for (const std::string& file : expected) {
@@ -209,6 +211,19 @@ TEST(Package, TheManualPageShowsEveryOptionOfTheHelpAndReadsCleanly) {
   for (const char* section :
        {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"})
     EXPECT_NE(out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+  // The player's manual: how to play and every control, in the description.
+  size_t optionsAt = out.find("\nOPTIONS\n");
+  std::string before = out.substr(0, optionsAt), flowing;  // justified: one space a gap
+  for (char ch : before)
+    if (!(std::isspace(static_cast<unsigned char>(ch)) && !flowing.empty() &&
+          flowing.back() == ' '))
+      flowing += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+  EXPECT_NE(before.find("\n   How to play\n"), std::string::npos);
+  EXPECT_NE(before.find("\n   Controls\n"), std::string::npos);
+  for (const char* part : {"8 + 3 leaves 1", "explodes", "board is full", "Mouse, touch",
+                           "Keyboard", "Game controller", "F11, Alt+Enter", "Escape", "F1"}) {
+    EXPECT_NE(flowing.find(part), std::string::npos) << part << " is not told before the options";
+  }
   EXPECT_NE(out.find("ondrix - "), std::string::npos);
   EXPECT_NE(out.find("ONDRIX_SAVE_DIR"), std::string::npos);
   // The installed copy is the same page, compressed.

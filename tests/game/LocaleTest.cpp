@@ -30,12 +30,13 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
   EXPECT_EQ(Locale::TUTO_5_REMOVE_TILE[0], "10 = <font color='#f1c130' size='+16'>¼</font>");
   EXPECT_EQ(Locale::NOTIF_GIFT_CONTENT[1],
             "Une surprise t'attend dans Ondrix ! Qu'est-ce que c'est ?");
-  // Joined with a space and a countdown: two spaces in English, one in French.
-  EXPECT_TRUE((Locale::DR_COMPLETED[0] + " 3h").ends_with("in  3h"));
-  EXPECT_TRUE((Locale::DR_COMPLETED[1] + " 3h").ends_with("dans 3h"));
+  // As written, the English text ends with a space and the French one does
+  // not (the countdown joins either with one space: DailyRewardPopup).
+  EXPECT_TRUE(Locale::DR_COMPLETED[0].ends_with("in "));
+  EXPECT_TRUE(Locale::DR_COMPLETED[1].ends_with("dans"));
 
   auto& all = Locale::entries();
-  EXPECT_EQ(all.size(), 85u);
+  EXPECT_EQ(all.size(), 86u);
   std::set<std::string_view> keys;
   for (auto& e : all) {
     EXPECT_TRUE(keys.insert(e.key).second) << e.key;

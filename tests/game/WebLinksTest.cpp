@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "game/Languages.h"
 #include "game/Locale.h"
@@ -47,7 +48,10 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
                  Case{Page::PrivacyPolicy, 1, "privacy.fr.html", "fr"},
                  Case{Page::PrivacyPolicy, 3, "privacy.es.html", "es"},
                  Case{Page::PrivacyPolicy, 11, "privacy.fi.html", "fi"},
-                 Case{Page::PrivacyPolicy, 99, "privacy.en.html", "en"}}) {
+                 Case{Page::PrivacyPolicy, 99, "privacy.en.html", "en"},
+                 Case{Page::HowToPlay, 0, "howto.en.html", "en"},
+                 Case{Page::HowToPlay, 1, "howto.fr.html", "fr"},
+                 Case{Page::HowToPlay, 4, "howto.it.html", "it"}}) {
     Locale::lang = c.lang;
     EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.pageLang)) << c.file;
   }
@@ -55,6 +59,8 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
   WebLinks::privacyPolicy = "https://example.org/privacy";
   EXPECT_EQ(WebLinks::address(Page::TermsOfService), "https://example.org/terms");
   EXPECT_EQ(WebLinks::address(Page::PrivacyPolicy), "https://example.org/privacy");
+  EXPECT_TRUE(isOwnPage(WebLinks::address(Page::HowToPlay), "howto.fr.html", "fr"))
+      << "how to play is always the game's own page";
 }
 
 TEST(WebLinks, AFileAddressIsAbsoluteWithEveryOddByteEscaped) {
@@ -94,4 +100,25 @@ TEST(WebLinks, TheOwnPagesSayWhatThisBuildDoes) {
     EXPECT_NE(privacy.find("style.css"), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(DataDir::path("pages/style.css")));
+}
+
+TEST(WebLinks, HowToPlayTellsTheRulesAndEveryControlInBothLanguages) {
+  struct Case {
+    const char* lang;
+    std::vector<const char*> facts;
+  };
+  for (const Case& c : {Case{"en",
+                             {"8 + 3 leaves 1", "9 + 1", "explodes", "eight cells", "board is full",
+                              "Mouse", "Touch", "Keyboard", "Game controller", "F11", "Alt+Enter",
+                              "Escape", "F1", "Tab", "arrow keys"}},
+                        Case{"fr",
+                             {"8 + 3 donne 1", "9 + 1", "explose", "huit cases",
+                              "grille est pleine", "Souris", "tactile", "Clavier", "Manette", "F11",
+                              "Alt+Entrée", "Échap", "F1", "Tab", "flèches"}}}) {
+    std::string page = read(DataDir::path(std::string("pages/howto.") + c.lang + ".html"));
+    ASSERT_FALSE(page.empty()) << c.lang;
+    for (const char* fact : c.facts)
+      EXPECT_NE(page.find(fact), std::string::npos) << c.lang << ": " << fact;
+    EXPECT_NE(page.find("style.css"), std::string::npos);
+  }
 }

@@ -53,7 +53,10 @@ struct AppWorld {
     WallClock::set(TEN_O_CLOCK);
     notifications = std::make_shared<FakeNotificationService>();
     LocalNotifications::useService(notifications);
-    WebLinks::browser = [this](const std::string& url) { opened.push_back(url); };
+    WebLinks::browser = [this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    };
   }
   ~AppWorld() { endApplication(main); }
   AppWorld(const AppWorld&) = delete;

@@ -30,7 +30,10 @@ struct HubFixture : Headless {
     Registry::loadLocalSave();
     Locale::lang = 0;
     Registry::player->locale = 0;
-    WebLinks::browser = [this](const std::string& url) { opened.push_back(url); };
+    WebLinks::browser = [this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    };
   }
   ~HubFixture() {
     MvkCore::shutdown();

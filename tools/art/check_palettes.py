@@ -10,6 +10,8 @@ vision (Machado et al. 2009, full severity), then compared in CIELAB:
 - the star (value 10) must stand apart from every number (1 to 9) by a
   CIEDE2000 difference of at least 20 in every palette and every vision, so
   that a star tile is never told from a number tile by its symbol alone;
+- the star is light (relative luminance at least 0.6): the explosion's bright
+  square and a star's trail are washed with its colour;
 - in palette 1, the palette made for colour-vision deficiencies, every two
   neighbouring values stay at least 37 apart (CIE 1976 distance) in every
   vision.
@@ -27,6 +29,7 @@ import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 STAR_LEAST = 20.0
+STAR_LUMINANCE_LEAST = 0.6
 SAFE_PALETTE = 1
 SAFE_NEIGHBOURS_LEAST = 37.0
 
@@ -55,6 +58,12 @@ def simulate(hexc, m):
     """The sRGB colour (0-255 reals) that hexc looks like through matrix m."""
     v = [to_linear(int(hexc[i:i + 2], 16)) for i in (1, 3, 5)]
     return [to_srgb(sum(m[r][k] * v[k] for k in range(3))) for r in range(3)]
+
+
+def luminance(hexc):
+    """The relative luminance (WCAG 2) of a colour given as #rrggbb."""
+    r, g, b = [to_linear(int(hexc[i:i + 2], 16)) for i in (1, 3, 5)]
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
 
 def lab(rgb):
@@ -169,6 +178,12 @@ def main():
         failures += ["palette %d %s: star %s is %.1f from %d (%s)" % (
             i, name, pal[9], gap, v, pal[v - 1]) for name, (gap, v) in gaps.items()
             if gap < STAR_LEAST]
+    print("the star's relative luminance (at least %g):" % STAR_LUMINANCE_LEAST)
+    for i, pal in enumerate(palettes):
+        light = luminance(pal[9])
+        print("  palette %d  star %s  %.2f" % (i, pal[9], light))
+        if light < STAR_LUMINANCE_LEAST:
+            failures.append("palette %d: star %s is dark (luminance %.2f)" % (i, pal[9], light))
     print("neighbouring values (CIE 1976; palette %d at least %g):" % (
         SAFE_PALETTE, SAFE_NEIGHBOURS_LEAST))
     for i, pal in enumerate(palettes):
@@ -182,7 +197,7 @@ def main():
     if failures:
         print("FAIL: " + "; ".join(failures))
         return 1
-    print("ok: every star stands apart from every number in every vision")
+    print("ok: every star is light and stands apart from every number in every vision")
     return 0
 
 

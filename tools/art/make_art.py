@@ -195,32 +195,33 @@ def star_particle():
 
 PALETTES = [
     # Every palette's star (value 10) is the one tile that stands apart from all
-    # the numbers, also under simulated protan, deutan and tritan vision: a night
-    # tile under the gold star, or the sun over a sea of dark numbers (ocean).
+    # the numbers, also under simulated protan, deutan and tritan vision, and it
+    # is light (relative luminance at least 0.6): the explosion's bright square
+    # and a star's trail are washed with it.
     # Numbers keep their luminance out of the middle band where neither the
     # white fill nor the ink outline of a digit would read at 4.5 : 1.
     # tools/art/check_palettes.py and check_contrast.py hold both.
     # 0 default: bright and friendly.
-    ["#ff5a5f", "#ff9f1c", "#ffd23f", "#8ac926", "#2ec4b6", "#4d94ff", "#6a4cff", "#b5179e",
-     "#ff4d9d", "#1c1733"],
+    ["#ff5a5f", "#ff9f1c", "#ffd23f", "#87c31e", "#1eb4a5", "#4d94ff", "#6a4cff", "#b5179e",
+     "#ff4d9d", "#f0ffe1"],
     # 1 safe for the common colour-vision deficiencies: neighbours alternate between
     # dark and light and between the blue and the orange side; under simulated
     # protan, deutan and tritan vision every two neighbours stay at least 37 apart
     # in CIE Lab.
     ["#004488", "#ffb000", "#6f55e8", "#fe6100", "#648fff", "#994f00", "#88ccee", "#d21f78",
-     "#f0e442", "#15121f"],
+     "#bbaa00", "#f0fff0"],
     # 2 pastel
-    ["#f4978e", "#f8c57c", "#e6f07a", "#9ee493", "#7fd6c2", "#8ecae6", "#a0a6f5", "#f2f2a0",
-     "#ffafcc", "#262a5c"],
+    ["#f4978e", "#f8c57c", "#eaea24", "#4bd278", "#5ab490", "#69b4d2", "#9696f0", "#f2f2a0",
+     "#d287a5", "#e1ffff"],
     # 3 neon
-    ["#e0005f", "#fb5607", "#ffbe0b", "#38f000", "#00f5d4", "#00bbf9", "#5a24e6", "#b383ff",
-     "#f15bb5", "#15121f"],
+    ["#e0005f", "#fb5607", "#d2a500", "#4bb400", "#0fe1d2", "#00bbf9", "#5a24e6", "#b383ff",
+     "#f15bb5", "#ffffb4"],
     # 4 ocean
     ["#03045e", "#00b4d8", "#1b4332", "#90e0ef", "#0077b6", "#52b788", "#5e60ce", "#48cae4",
      "#7400b8", "#ffe83a"],
     # 5 earth
     ["#6b2d1a", "#cd853f", "#556b2f", "#deb887", "#a0522d", "#8fbc8f", "#b22222", "#727200",
-     "#dc143c", "#1c1838"],
+     "#dc143c", "#ffffff"],
 ]
 
 SWATCH_W, SWATCH_H = 8, 40

@@ -214,7 +214,9 @@ def build(add, button_frames, glyph, colors):
     s.defs.append(lin("priceFill", [(0, "#ffffff"), (1, "#ffe9b0")]))
     s.frame(rrect(1.5, 3.5, 93, 29, 12, fill="#000000", fill_opacity="0.3"),
             rrect(1.5, 1.5, 93, 29, 12, fill="url(#priceFill)", stroke=INK, stroke_width=3),
-            circle(6, 16, 2, fill=INK))  # the string hole, clear of the price at x 9
+            # The string hole at the tag's far end, past the coin (which ends
+            # near x 80): at the near end it read as a dot before the price.
+            circle(88, 16, 2, fill=INK))
 
     s = add(Symbol("Coin", 28, 28,
                    "Beside counters: at 1.5 (42 points) next to 32-point text, at 0.8 (22) next "

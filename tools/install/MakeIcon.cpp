@@ -1,69 +1,16 @@
-// Draws the program's icons from the game's own art, each a symbol centred on
-// a rounded square of the game's sky, one PNG per size: the program's (the
-// logo) and the notices' (the star that a sum of ten makes). The build runs
-// it, so the icons always follow the art and are made the same way on every
-// machine.
+// Draws the program's icons from the game's own art (AppIcon), one PNG per
+// size: the program's (the logo) and the notices' (the star that a sum of
+// ten makes). The build runs it, so the icons always follow the art and are
+// made the same way on every machine, as the window's own icon is.
 //
 //   ondrix_icon ART_DIR OUT_DIR SIZE...
-//     writes OUT_DIR/ondrix-SIZE.png and OUT_DIR/ico_notif-SIZE.png
-#include <cairo.h>
-
-#include <algorithm>
+//     writes OUT_DIR/ondrix-SIZE.png and OUT_DIR/ondrix-ico_notif-SIZE.png
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
-#include "platform/art/SvgSymbol.h"
-#include "platform/display/Bitmap.h"
-
-namespace {
-
-void roundedSquare(cairo_t* cr, double side, double radius) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, side - radius, radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, side - radius, side - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, radius, side - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
-// An icon's symbol, and how much of the square it fills.
-struct Icon {
-  const char* name;
-  const char* symbol;
-  double fill;
-};
-constexpr Icon ICONS[] = {{"ondrix", "GameLogo", 0.86}, {"ico_notif", "StarFor10", 0.74}};
-
-void drawIcon(cairo_t* cr, const SvgSymbol& symbol, double fill, int size) {
-  double side = size;
-  // The backdrop: the sky of the game's first background, with a dark rim.
-  double rim = std::max(1.0, side / 48);
-  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, side);
-  cairo_pattern_add_color_stop_rgb(sky, 0, 0x5e / 255.0, 0xc8 / 255.0, 1);
-  cairo_pattern_add_color_stop_rgb(sky, 1, 0xff / 255.0, 0xf6 / 255.0, 0xd8 / 255.0);
-  cairo_save(cr);
-  cairo_translate(cr, rim / 2, rim / 2);
-  roundedSquare(cr, side - rim, side * 0.22);
-  cairo_set_source(cr, sky);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0x1d / 255.0, 0x1a / 255.0, 0x2b / 255.0);
-  cairo_set_line_width(cr, rim);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  cairo_pattern_destroy(sky);
-
-  // The symbol, as large as the square allows with a margin, centred on what it draws.
-  int frame = symbol.hasTimeline() ? 1 : 0;
-  Rect b = symbol.frameBounds(frame);
-  double k = side * fill / std::max(b.width, b.height);
-  cairo_translate(cr, (side - b.width * k) / 2 - b.x * k, (side - b.height * k) / 2 - b.y * k);
-  cairo_scale(cr, k, k);
-  symbol.draw(cr, frame);
-}
-
-}  // namespace
+#include "game/AppIcon.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -72,17 +19,12 @@ int main(int argc, char** argv) {
   }
   try {
     std::filesystem::create_directories(argv[2]);
-    for (const Icon& kind : ICONS) {
-      auto symbol = SvgSymbol::fromFile(std::string(argv[1]) + "/" + kind.symbol + ".svg");
+    for (const AppIcon::Kind& kind : {AppIcon::PROGRAM, AppIcon::NOTICES}) {
       for (int a = 3; a < argc; ++a) {
         int size = std::stoi(argv[a]);
         if (size < 16 || size > 1024)
           throw std::invalid_argument(std::string("bad size ") + argv[a]);
-        auto icon = Bitmap::create(size, size);
-        icon->paint([&](cairo_t* cr) {
-          cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-          drawIcon(cr, *symbol, kind.fill, size);
-        });
+        auto icon = AppIcon::draw(kind, argv[1], size);
         std::string out =
             std::string(argv[2]) + "/" + kind.name + "-" + std::to_string(size) + ".png";
         if (!icon->writePng(out)) throw std::runtime_error("can not write " + out);

@@ -96,6 +96,15 @@ set(whatis "${first}${rest}")
 
 file(READ "${HANDWRITTEN}" handwritten)
 string(REPLACE "@DATADIR@" "${DATADIR}" handwritten "${handwritten}")
+# Its part before the line ".\" OPTIONS" ends the description (how to play,
+# the controls); the rest follows the options.
+string(FIND "${handwritten}" ".\\\" OPTIONS\n" split)
+if(split LESS 0)
+  message(FATAL_ERROR "${HANDWRITTEN}: no line .\\\" OPTIONS")
+endif()
+string(SUBSTRING "${handwritten}" 0 ${split} playing)
+math(EXPR split "${split} + 12")
+string(SUBSTRING "${handwritten}" ${split} -1 handwritten)
 
 file(WRITE "${OUT}" ".\\\" The manual page of ondrix, written by the build from ondrix --help
 .\\\" and tools/install/ondrix.6.in: edit those, not this.
@@ -104,7 +113,7 @@ file(WRITE "${OUT}" ".\\\" The manual page of ondrix, written by the build from 
 ondrix \\- ${whatis}
 .SH SYNOPSIS
 ${synopsis}.SH DESCRIPTION
-${description}.SH OPTIONS
+${description}${playing}.SH OPTIONS
 ${options}${notes}${handwritten}")
 
 execute_process(COMMAND gzip -9 -n -c "${OUT}" OUTPUT_FILE "${OUT}.gz" RESULT_VARIABLE status)

@@ -1,5 +1,7 @@
 #include "game/hud/ConsentPopup.h"
 
+#include <algorithm>
+
 #include "game/ArtCatalogue.h"
 #include "game/Locale.h"
 #include "game/WebLinks.h"
@@ -7,8 +9,19 @@
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
 
+namespace {
+
+// The introduction flows as one paragraph: its written line break, after
+// "read", would leave that word alone on a line where the box wraps before it.
+std::string flowing(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+}  // namespace
+
 ConsentPopup::ConsentPopup(std::function<void()> okCB, double fontSize)
-    : OkPopup("", Locale::CONSENT_INTRO[Locale::lang], std::move(okCB), fontSize,
+    : OkPopup("", flowing(Locale::CONSENT_INTRO[Locale::lang]), std::move(okCB), fontSize,
               Locale::ACCEPT[Locale::lang], true, 24, ArtCatalogue::PopupEndGameGraph) {
   name = "ConsentPopup";
   btnOK->name = "btnAccept";

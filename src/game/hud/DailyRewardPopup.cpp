@@ -133,8 +133,10 @@ void DailyRewardPopup::updateCountdown() {
     return;
   }
   double ms = remaining * 1000;  // at most a period (getRemainingSeconds)
-  text_->setText(Locale::DR_COMPLETED[Locale::lang] + " " +
-                 MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
+  // One space before the time: the English text already ends with one.
+  std::string lead = Locale::DR_COMPLETED[Locale::lang];
+  while (!lead.empty() && lead.back() == ' ') lead.pop_back();
+  text_->setText(lead + " " + MvkU::getTimeFromMS(static_cast<int64_t>(ms)));
   text_->y = std::trunc(40 * MvkCore::scale);
 }
 

@@ -39,6 +39,7 @@
 #include "mavik/utils/MvkArtSymbol.h"
 #include "mavik/utils/MvkU.h"
 #include "platform/app/App.h"
+#include "platform/display/CairoPath.h"
 #include "platform/display/Stage.h"
 #include "platform/random/Random.h"
 #include "platform/render/Renderer.h"
@@ -379,11 +380,7 @@ void GameScreen::paintBackdrop(Bitmap& bmp, const std::shared_ptr<BitmapNode>& b
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
     cairo_scale(cr, pw / size, ph / size);
     cairo_new_path(cr);
-    cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, size - r, size - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, size - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    roundedRectangle(cr, 0, 0, size, size, r);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
   });
@@ -621,8 +618,10 @@ BitmapPtr GameScreen::makeSharePicture() {
   card->addChild(gameMap_);
   gameMap_->scaleX = gameMap_->scaleY = 1 / s;
   Rect b = gameMap_->bounds();
-  gameMap_->x = 40 * s + b.width / 7;
-  gameMap_->y = 110 * s + b.height / 7;
+  // Where the board stands at scale 1: the card is drawn at one pixel per
+  // point whatever the screen, so the board's place in it is in points too.
+  gameMap_->x = 40 + b.width / 7;
+  gameMap_->y = 110 + b.height / 7;
   Rect area = card->contentRect();
   int w = std::max(1, int(area.width)), h = std::max(1, int(area.height));
   auto picture = Bitmap::create(w, h, 0xFFFFFFFFu);

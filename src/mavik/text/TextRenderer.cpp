@@ -199,6 +199,20 @@ void TextRenderer::draw(cairo_t* cr, double x, double y) const {
   cairo_restore(cr);
 }
 
+std::vector<std::string> TextRenderer::lines() const {
+  std::vector<std::string> out;
+  if (!layout_->layout) return out;
+  PangoLayout* layout = layout_->layout.get();
+  std::string_view text = pango_layout_get_text(layout);
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    std::string_view part = text.substr(size_t(line->start_index), size_t(line->length));
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\n')) part.remove_suffix(1);
+    out.emplace_back(part);
+  }
+  return out;
+}
+
 int TextRenderer::missingGlyphs() const {
   return layout_->layout ? pango_layout_get_unknown_glyphs_count(layout_->layout.get()) : 0;
 }

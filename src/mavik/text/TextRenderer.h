@@ -47,6 +47,8 @@ class TextRenderer {
   // Where the glyphs' ink starts and ends below the text's top, in pixels.
   double inkTop() const { return inkTop_; }
   double inkBottom() const { return inkBottom_; }
+  // The laid-out lines, each as shown (its breaking space dropped).
+  std::vector<std::string> lines() const;
 
   // Draws the renderer (its margins included) with its top-left corner at (x, y).
   void draw(cairo_t* cr, double x, double y) const;

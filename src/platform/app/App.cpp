@@ -7,6 +7,7 @@
 #include "platform/Memory.h"
 #include "platform/app/StopSignals.h"
 #include "platform/app/TouchInput.h"
+#include "platform/app/WindowManager.h"
 #include "platform/display/Event.h"
 #include "platform/time/FrameClock.h"
 
@@ -144,34 +145,61 @@ void App::resizeWindow(int width, int height) {
   syncSize();
 }
 
+bool App::setIcon(const Bitmap& picture) {
+  if (!window_) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, picture.width(), picture.height(), 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return false;
+  // SDL takes straight colours; the bitmap holds them premultiplied.
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < picture.width(); ++x) row[x] = picture.straightPixel(x, y);
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 void App::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   if (window_) {
-    // Our own full screen: the window made borderless and as large as its
-    // display, then given back its border, size and place. A full-screen
-    // request to the window manager is not used: with none (a bare X
-    // server) nothing acts on it, yet SDL reports the desktop's size from
-    // then on, and the game would lay itself out for a window it does not have.
-    if (fullscreen_) {
-      windowedMaximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
-      if (windowedMaximized_) SDL_RestoreWindow(window_);
-      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-      SDL_Rect display;
-      int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
-      if (SDL_GetDisplayBounds(index, &display) != 0) display = windowed_;
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, display.x, display.y);
-      SDL_SetWindowSize(window_, display.w, display.h);
+    if (fullscreen_) managed_ = WindowManager::manages(window_);
+    if (managed_) {
+      // The window manager's full screen (_NET_WM_STATE_FULLSCREEN): it
+      // takes the border away and gives back the window's size and place.
+      // Moving the window ourselves there would place the frame, not the game.
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else {
-      SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-      if (windowedMaximized_) SDL_MaximizeWindow(window_);
+      ownFullscreen();
     }
     // The size event that follows is taken too; a driver that sends none is covered here.
   }
   syncSize();
+}
+
+void App::ownFullscreen() {
+  // With no window manager (a bare X server) nobody acts on a full-screen
+  // request, yet SDL would report the desktop's size from then on and the
+  // game lay itself out for a window it does not have: the window is made
+  // borderless and as large as its display, then given back its border,
+  // size and place.
+  if (fullscreen_) {
+    windowedMaximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (windowedMaximized_) SDL_RestoreWindow(window_);
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display;
+    int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayBounds(index, &display) != 0) display = windowed_;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    if (windowedMaximized_) SDL_MaximizeWindow(window_);
+  }
 }
 
 App::~App() {
@@ -254,12 +282,10 @@ void App::padKey(int code, bool down) {
   }
 }
 
-static_assert(KEY_PAUSE == SDLK_PAUSE && KEY_ESCAPE == SDLK_ESCAPE);
+static_assert(KEY_PAUSE == SDLK_PAUSE && KEY_ESCAPE == SDLK_ESCAPE && KEY_HELP == SDLK_F1);
 static_assert(KEY_TAB == SDLK_TAB && KEY_ENTER == SDLK_RETURN && KEY_SPACE == SDLK_SPACE);
 static_assert(KEY_LEFT == SDLK_LEFT && KEY_RIGHT == SDLK_RIGHT && KEY_UP == SDLK_UP &&
               KEY_DOWN == SDLK_DOWN);
-
-bool App::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 void App::handleEvent(const SDL_Event& e) {
   int w = stage_->stageWidth(), h = stage_->stageHeight();

@@ -116,7 +116,12 @@ class App {
   // Asks for a window of width × height points (headless: pixels), as a
   // player's drag of its edge does.
   void resizeWindow(int width, int height);
-  // A borderless window over the whole desktop, or back (F11, Alt+Enter).
+  // The window's icon (the task bar's, Alt+Tab's); false headless or when
+  // the system took none.
+  bool setIcon(const Bitmap& picture);
+
+  // Full screen, or back (F11, Alt+Enter): the window manager's where one
+  // runs, else a borderless window over the whole display.
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
 
@@ -143,11 +148,9 @@ class App {
   // A quit asked for, by the game or by a stop signal (StopSignals).
   bool quitRequested() const;
 
-  // Opens a web page in the system browser (never through a shell).
-  static bool openUrl(const std::string& url);
-
  private:
   void padKey(int code, bool down);
+  void ownFullscreen();
 
   AppConfig config_;
   std::string error_;
@@ -160,6 +163,7 @@ class App {
   bool fullscreen_ = false;
   SDL_Rect windowed_{0, 0, 0, 0};  // the window's place and size before full screen
   bool windowedMaximized_ = false;
+  bool managed_ = false;  // this full screen is the window manager's
   double pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   std::vector<std::function<void(bool)>> loopTasks_;
   GamePads pads_;

@@ -40,6 +40,8 @@ inline constexpr int KEY_DOWN = 0x40000051;
 inline constexpr int KEY_UP = 0x40000052;
 // The pause key: a controller's Start, the keyboard's Pause.
 inline constexpr int KEY_PAUSE = 0x40000048;
+// The help key: F1 opens how to play.
+inline constexpr int KEY_HELP = 0x4000003A;
 
 struct Event {
   EventType type;

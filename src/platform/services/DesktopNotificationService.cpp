@@ -111,13 +111,13 @@ void DesktopNotificationService::poll(bool foreground) {
 void DesktopNotificationService::show(const NotificationRequest& request) {
   auto found = shown_.find(request.id);
   NotifyNotification* n = nullptr;
+  std::string icon = themeIcon(request.icon);
   if (found != shown_.end()) {
     // The same number replaces what the desktop shows.
     n = found->second->handle;
-    notify_notification_update(n, request.title.c_str(), request.body.c_str(),
-                               request.icon.c_str());
+    notify_notification_update(n, request.title.c_str(), request.body.c_str(), icon.c_str());
   } else {
-    n = notify_notification_new(request.title.c_str(), request.body.c_str(), request.icon.c_str());
+    n = notify_notification_new(request.title.c_str(), request.body.c_str(), icon.c_str());
     if (!n) return;
     found = shown_.emplace(request.id, std::make_unique<Shown>(n)).first;
   }

@@ -37,6 +37,11 @@ class DesktopNotificationService : public NotificationService {
   // Called on every turn of the program's loop, in the background too.
   void poll(bool foreground);
 
+  // The name in the shared icon theme of an application's icon resource:
+  // the program's own prefix keeps it apart from every other program's.
+  static std::string themeIcon(const std::string& resource) { return ICON_PREFIX + resource; }
+  static constexpr const char* ICON_PREFIX = "ondrix-";
+
   int pendingCount() const { return static_cast<int>(pending_.size()); }
   int shownCount() const { return static_cast<int>(shown_.size()); }
 

@@ -54,6 +54,50 @@ TEST(ConsentPopup, WithoutAddressesTheLinksOpenTheGamesOwnPagesInThePlayersLangu
   }
 }
 
+// Where the introduction wraps (at 480 x 800 the box holds "By clicking
+// accept, you acknowledge you have"), no word is left alone on a line.
+TEST(ConsentPopup, TheIntroductionLeavesNoWordAloneOnALine) {
+  for (int lang : {0, 1}) {
+    SCOPED_TRACE(lang);
+    ConsentFixture hub(lang);
+    auto* intro = dynamic_cast<MvkText*>(hub.harness->find("txtContent"));
+    ASSERT_TRUE(intro && intro->renderer());
+    std::vector<std::string> lines = intro->renderer()->lines();
+    ASSERT_GE(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_NE(line.find(' '), std::string::npos) << line;
+  }
+}
+
+TEST(ConsentPopup, ALinkNoBrowserCanOpenSaysSoOnStandardErrorAndOnScreen) {
+  ConsentFixture hub;
+  WebLinks::termsOfService = "https://example.org/terms";
+  WebLinks::browser = [&](const std::string& url) {
+    hub.opened.push_back(url);
+    return false;
+  };
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(hub.tap("txtTerms"));
+  std::string err = testing::internal::GetCapturedStderr();
+  WebLinks::termsOfService.clear();
+  EXPECT_EQ(err,
+            "ondrix: can not open https://example.org/terms: no web browser could be started "
+            "(open the address in one by hand)\n");
+  Node* title = hub.harness->find("SmallMessage/txtTitle");
+  Node* address = hub.harness->find("SmallMessage/txtMessage");
+  ASSERT_TRUE(title && address);
+  EXPECT_EQ(*title->text(), Locale::NO_BROWSER[0]);
+  std::string shown = *address->text(), plain;  // the address may break anywhere
+  for (size_t k = 0; k < shown.size(); ++k)
+    if (shown.compare(k, 3, "\u200B") == 0)
+      k += 2;
+    else
+      plain += shown[k];
+  EXPECT_EQ(plain, "https://example.org/terms");
+  EXPECT_TRUE(hub.shown("ConsentPopup"));
+  hub.harness->wait(WebLinks::NOTICE_TIME + 0.1);
+  EXPECT_FALSE(hub.harness->find("SmallMessage")) << "the notice goes by itself";
+}
+
 TEST(ConsentPopup, AcceptRunsTheCallbackOnceAndCloses) {
   ConsentFixture hub;
   bool shownDuringCallback = false;

@@ -83,13 +83,20 @@ TEST(DailyRewardPopup, RemainingSecondsCountFromTheLatestPick) {
   EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 23 * 3600);
 }
 
+// The waiting text in English and French, one space before the time (the
+// English text of the table ends with a space of its own).
+const std::string WAIT_TEXT[] = {
+    "You already collected your free gift!\n\nA new one will be available in",
+    "Vous avez déjà récupéré votre cadeau !\n\nUn nouveau sera disponible dans"};
+std::string countdown(const std::string& time) { return WAIT_TEXT[Locale::lang] + " " + time; }
+
 TEST(DailyRewardPopup, TheCountdownShowsTheTimeLeft) {
   struct Case {
     int64_t msLeft;
     int lang;
     std::string text;
   };
-  const std::string en = Locale::DR_COMPLETED[0], fr = Locale::DR_COMPLETED[1];
+  const std::string en = WAIT_TEXT[0], fr = WAIT_TEXT[1];
   for (auto c : {Case{DAY - 30 * SECOND, 0, en + " 23h59"}, Case{30 * SECOND, 0, en + " 0:30"},
                  Case{3599 * SECOND, 0, en + " 59:59"}, Case{5 * SECOND, 1, fr + " 0:05"},
                  Case{3600 * SECOND, 1, fr + " 1h00"}}) {
@@ -101,9 +108,6 @@ TEST(DailyRewardPopup, TheCountdownShowsTheTimeLeft) {
     EXPECT_EQ(hub.textOf("txtCountdown"), c.text);
     EXPECT_FALSE(hub.harness->find("gift0"));
   }
-  // English ends its text with a space: two before the time; French one.
-  EXPECT_EQ(en.back(), ' ');
-  EXPECT_NE(fr.back(), ' ');
 }
 
 // The calendar in 64 bits: a gift taken an hour ago reads 23h00 whatever
@@ -116,7 +120,7 @@ TEST(DailyRewardPopup, TheCountdownHoldsFrom1970To9999) {
     hub.pickedAgo(3600 * SECOND);
     EXPECT_DOUBLE_EQ(DailyRewardPopup::getRemainingSeconds(), 23 * 3600) << seconds;
     hub.open();
-    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[Locale::lang] + " 23h00") << seconds;
+    EXPECT_EQ(hub.textOf("txtCountdown"), countdown("23h00")) << seconds;
   }
 }
 
@@ -146,10 +150,10 @@ TEST(DailyRewardPopup, TheCountdownTicksAndTurnsIntoTheChoiceWhenItEnds) {
   GiftFixture hub;
   hub.pickedAgo(DAY - 3 * SECOND);
   auto waiting = hub.open();
-  EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + " 0:03");
+  EXPECT_EQ(hub.textOf("txtCountdown"), countdown("0:03"));
   WallClock::advance(SECOND);
   hub.harness->wait(1);
-  EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + " 0:02");
+  EXPECT_EQ(hub.textOf("txtCountdown"), countdown("0:02"));
   WallClock::advance(2 * SECOND);
   hub.harness->wait(1);
   EXPECT_TRUE(waiting->disposed());
@@ -171,7 +175,7 @@ TEST(DailyRewardPopup, TheTimerEndsAfterItsTicksEvenIfTheClockStands) {
   auto next = hub.shownPopup();
   ASSERT_TRUE(next);
   EXPECT_TRUE(next->isWaiting());
-  EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + " 0:02");
+  EXPECT_EQ(hub.textOf("txtCountdown"), countdown("0:02"));
   WallClock::advance(2 * SECOND);
   hub.harness->wait(1);
   ASSERT_TRUE(hub.shownPopup());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/Registry.h"
@@ -323,6 +324,43 @@ TEST(GameScreen, SharingPutsTheBoardBackWhereItWas) {
   EXPECT_EQ(board.scaleX, 1);
   screen->onShare();  // no share service: nothing else happens
   EXPECT_EQ(board.parent(), screen.get());
+}
+
+// Where the board lies in the share picture: the pixels that change when it
+// is left out, as {left, top, right, bottom}.
+std::array<int, 4> boardInSharePicture(GameScreen& screen) {
+  auto with = screen.makeSharePicture();
+  GameMap& board = *screen.gameMap();
+  board.visible = false;
+  auto without = screen.makeSharePicture();
+  board.visible = true;
+  std::array<int, 4> box{with->width(), with->height(), -1, -1};
+  for (int y = 0; y < with->height(); ++y)
+    for (int x = 0; x < with->width(); ++x)
+      if (with->straightPixel(x, y) != without->straightPixel(x, y)) {
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+               std::max(box[3], y)};
+      }
+  return box;
+}
+
+TEST(GameScreen, TheSharePictureIsTheSameAtEveryWindowSize) {
+  std::array<int, 4> first{};
+  for (auto [w, h] : {std::pair{480, 800}, {1080, 1920}, {1400, 2100}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    GameWorld world(w, h);
+    auto screen = open(world, 3);
+    world.wait(1);
+    auto picture = screen->makeSharePicture();
+    std::array<int, 4> box = boardInSharePicture(*screen);
+    // Whole: clear of the picture's edges on every side.
+    EXPECT_GT(box[0], 0);
+    EXPECT_GT(box[1], 0);
+    EXPECT_LT(box[2], picture->width() - 1);
+    EXPECT_LT(box[3], picture->height() - 1) << "the bottom row is cut off";
+    if (w == 480) first = box;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(box[k], first[k], 1) << "edge " << k;
+  }
 }
 
 TEST(GameScreen, LeavingMidChainLeavesNothingRunning) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "game/Locale.h"
 #include "game/Registry.h"
@@ -109,6 +112,38 @@ TEST(SkinScreen, OnAFirstStartTheFirstItemOfEachListIsOwnedAndEquipped) {
   }
   EXPECT_EQ(shop.coinsShown(), "0");
   EXPECT_NE(shop.harness->find("skinScreen/btnOK"), nullptr);
+}
+
+// The tag's string hole (its dark dot inside the ink border) stands well
+// clear of the price and its coin: next to the first digit it read as a
+// dot of the price ("·1000").
+TEST(SkinScreen, ThePriceTagsHoleStandsClearOfThePrice) {
+  Shop shop(0, 1080, 1920);
+  shop.open();
+  double s = MvkCore::scale;
+  Node* layer = shop.item(Kind::Numbers, 1)->upLayer();
+  auto* tag = dynamic_cast<BitmapNode*>(layer->getChildByName("bgPrice").get());
+  auto* price = dynamic_cast<BitmapNode*>(layer->getChildByName("txtPrice").get());
+  ASSERT_TRUE(tag && tag->bitmap && price && price->bitmap);
+  // Inside the border (3 points of ink around the 96 x 34 tag, its shadow below).
+  std::vector<Point> hole, drawn;
+  const Bitmap& t = *tag->bitmap;
+  for (int y = int(5 * s); y < int(27 * s); ++y)
+    for (int x = int(5 * s); x < int(91 * s); ++x) {
+      uint32_t c = t.straightPixel(x, y);
+      int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      if ((c >> 24) > 200 && r + g + b < 150) hole.push_back(Point{tag->x + x, tag->y + y});
+    }
+  const Bitmap& p = *price->bitmap;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x)
+      if ((p.straightPixel(x, y) >> 24) > 128) drawn.push_back(Point{price->x + x, price->y + y});
+  ASSERT_FALSE(hole.empty()) << "the tag has its hole";
+  ASSERT_FALSE(drawn.empty());
+  double nearest = 1e9;
+  for (Point a : hole)
+    for (Point b : drawn) nearest = std::min(nearest, std::hypot(a.x - b.x, a.y - b.y));
+  EXPECT_GE(nearest / s, 5) << "points between the hole and the price";
 }
 
 TEST(SkinScreen, ThePriceTagsShowTheRemotePrice) {

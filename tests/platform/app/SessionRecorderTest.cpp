@@ -83,7 +83,7 @@ TEST(SessionRecorder, AReplayGivesTheStageTheSameInputsAtTheSameTicksAndReadings
     WallClock::advance(42);
     h.app->keyDown(KEY_TAB, true);
     s.keyUp(KEY_TAB, true);
-    h.app->keyDown(1073741882);  // F1: a key with no name of its own
+    h.app->keyDown(1073741883);  // F2: a key with no name of its own
     h.app->resizeWindow(600, 900);
     // A finger down while the game goes to the background and back, lifted
     // without moving: the system took that touch back, and it clicks
@@ -105,7 +105,7 @@ TEST(SessionRecorder, AReplayGivesTheStageTheSameInputsAtTheSameTicksAndReadings
       << text;
   EXPECT_NE(text.find("pointer down 10.25 20.5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("keydown tab shift\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("keydown 1073741882\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("keydown 1073741883\n"), std::string::npos) << text;
   EXPECT_NE(text.find("window 600x900\npointer move 150 450\npointer down 150 450\nbackground\n"
                       "foreground\npointer cancel\nframes 5\n"),
             std::string::npos)

@@ -82,7 +82,7 @@ TEST(DesktopNotificationService, DeniedWithoutAServerShownWhenDueWithOne) {
   EXPECT_EQ(shown[0].summary, "Come back for Ondrix!");
   EXPECT_EQ(shown[0].body, "You were doing so well, keep going!");
   EXPECT_EQ(shown[0].appName, "Ondrix");
-  EXPECT_EQ(shown[0].icon, "ico_notif");
+  EXPECT_EQ(shown[0].icon, "ondrix-ico_notif") << "the installed name, in the program's own prefix";
   EXPECT_EQ(shown[0].payload, "{\"id\":1,\"type\":\"payload\"}");
   EXPECT_EQ(delivered, std::vector<int>{1});
   EXPECT_EQ(service.pendingCount(), 1);

@@ -66,6 +66,9 @@ class Check(unittest.TestCase):
             # An olive grey far from every default number in normal vision,
             # and next to the red 1 under protan vision.
             (0, 10, "#777755", "palette 0 protan: star #777755"),
+            # The earth palette's old night star: far from every number, but
+            # the explosion's bright square washed with it is near black.
+            (5, 10, "#1c1838", "palette 5: star #1c1838 is dark"),
             # The colour-blind palette's 2 turned a blue next to its 1.
             (1, 2, "#0a4d92", "palette 1 normal: values 1 and 2"),
         ]
@@ -79,7 +82,7 @@ class Check(unittest.TestCase):
         self.assertNotIn("palette 0 normal", failed)
 
     def test_a_star_moved_to_another_far_colour_passes(self):
-        run = self.run_with(2, 10, "#101030")
+        run = self.run_with(5, 10, "#eeeeff")
         self.assertEqual(run.returncode, 0, run.stdout)
         self.assertIn("ok:", run.stdout)
 
