@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "game/Languages.h"
 #include "game/Locale.h"
 #include "game/Registry.h"
 #include "game/hud/SoundSwitch.h"
@@ -33,6 +34,10 @@ std::string AccessNames::of(const Node& node) {
       {"btnRestart", &Locale::ACCESS_RESTART},  {"btnLang", &Locale::ACCESS_LANGUAGE},
   };
   if (auto it = plain.find(node.name); it != plain.end()) return (*it->second)[lang];
+  // The chooser's entries, each by the language's own name ("Deutsch").
+  if (node.name.rfind("btnLang_", 0) == 0)
+    for (const Language& l : Languages::all())
+      if (node.name.compare(8, std::string::npos, l.code) == 0) return std::string(l.name);
   if (node.name == "btnPlay") {
     int level = Registry::player ? Registry::player->lastUnlockedLevel : 0;
     return Locale::ACCESS_PLAY_LEVEL[lang] + " " + std::to_string(level + 1);

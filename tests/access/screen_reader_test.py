@@ -4,8 +4,9 @@
 On a private X server, session bus and accessibility bus, it finds the game,
 its frame and buttons by name, accepts the terms and presses "Play" through
 the Action interface, reads the board as a table of cells named by value,
-moves the keyboard's focus and hears the focus events in order, switches the
-language and finds the French names, and in a second run wins a level by
+moves the keyboard's focus and hears the focus events in order, opens the
+help popup's language chooser, finds every language by its own name, chooses
+French and finds the French names, and in a second run wins a level by
 actions alone, hearing each move's announcement (a merge, an explosion, the
 win). Exits 77 (skipped) with the reason where the desktop's accessibility
 stack is not installed.
@@ -21,6 +22,9 @@ import tempfile
 import time
 
 SKIP = 77
+# Every language the chooser offers, each by its own name.
+LANGUAGES = ("English", "Français", "Deutsch", "Español", "Italiano", "Português", "Nederlands",
+             "Polski", "Svenska", "Dansk", "Norsk", "Suomi")
 TIMEOUT = 90  # seconds any one condition may take on a loaded machine
 
 
@@ -232,13 +236,27 @@ def first_run(args, reader, tmp):
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "OK"))
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Play level 1")
 
-        # The language, switched in the help popup: every name in French.
+        # The language, chosen in the help popup's chooser: every name in French.
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Help"))
         help_dialog = reader.wait("the help dialog",
                                   lambda: (reader.find(frame, p.ROLE_DIALOG) or [None])[0])
         reader.one(help_dialog, p.ROLE_PUSH_BUTTON, "Sound on")
         reader.press(reader.one(help_dialog, p.ROLE_PUSH_BUTTON, "Language: English"))
-        # The popup is built again in French: a new dialog.
+        # The chooser: a dialog of its own, each language a button called by
+        # its own name, the one in use marked, its cross called "Close".
+        chooser = reader.wait("the language chooser", lambda: [
+            d for d in reader.find(frame, p.ROLE_DIALOG) if d.name == "Language"])[0]
+        for name in LANGUAGES:
+            button = reader.one(chooser, p.ROLE_PUSH_BUTTON, name)
+            states = button.getState()
+            marked = states.contains(p.STATE_SELECTED) or states.contains(p.STATE_PRESSED)
+            if marked != (name == "English"):
+                fail("%r is %smarked as the language in use" % (name, "" if marked else "not "))
+            if not states.contains(p.STATE_FOCUSABLE) or not states.contains(p.STATE_ENABLED):
+                fail("%r cannot be reached" % name)
+        reader.one(chooser, p.ROLE_PUSH_BUTTON, "Close")
+        reader.press(reader.one(chooser, p.ROLE_PUSH_BUTTON, "Français"))
+        # The title is built again in French with the help popup open: a new dialog.
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Langue : français")
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Son activé")
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Fermer"))

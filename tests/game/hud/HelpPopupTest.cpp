@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "game/AccessNames.h"
 #include "game/ArtCatalogue.h"
 #include "game/Assets.h"
+#include "game/Languages.h"
+#include "game/Locale.h"
+#include "mavik/access/MvkAccess.h"
 #include "mavik/ui/MvkButton.h"
+#include "mavik/ui/MvkFocus.h"
 #include "mavik/utils/MvkArt.h"
 #include "platform/sound/SoundGroup.h"
 #include "support/HubFixture.h"
@@ -81,6 +88,61 @@ TEST(HelpPopup, TheFlagOpensTheChooserWhoseChoiceRebuildsTheTitleWithHelpOpen) {
   EXPECT_EQ(hub.saved()["locale"], 0);
   EXPECT_EQ(hub.textOf("txtPlay"), "Level 1");
   EXPECT_TRUE(hub.shown("HelpPopup"));
+}
+
+// The keyboard's focus and the game's accessible names, as the game sets them up.
+struct ScreenReader {
+  explicit ScreenReader(Stage& stage) {
+    MvkFocus::install(stage);
+    AccessNames::install();
+  }
+  ~ScreenReader() {
+    MvkAccess::namer = nullptr;
+    MvkFocus::uninstall();
+  }
+};
+
+// The accessible tree's buttons by their names.
+std::map<std::string, AccessItem> buttonsIn(const AccessSnapshot& tree) {
+  std::map<std::string, AccessItem> out;
+  for (const AccessItem& i : tree)
+    if (i.role == AccessRole::PushButton) out[i.name] = i;
+  return out;
+}
+
+// A screen reader sees the chooser as a dialog of the languages, each by its
+// own name and the one in use selected, and its cross as "Close" in the
+// player's language.
+TEST(HelpPopup, TheChooserReadsAsADialogOfTheLanguagesByTheirOwnNames) {
+  struct Case {
+    int lang;
+    const char *heading, *button, *current, *close;
+  };
+  for (const Case& c : {Case{0, "Language", "Language: English", "English", "Close"},
+                        Case{1, "Langue", "Langue : français", "Français", "Fermer"}}) {
+    HubFixture hub;
+    Locale::lang = c.lang;
+    hub.player().locale = c.lang;
+    ScreenReader reader(hub.stage());
+    hub.openTitle(true);
+    EXPECT_TRUE(buttonsIn(MvkAccess::snapshot()).count(c.button)) << c.lang;
+    ASSERT_TRUE(hub.tap("btnLang"));
+    AccessSnapshot tree = MvkAccess::snapshot();
+    auto buttons = buttonsIn(tree);
+    ASSERT_GE(tree.size(), 2u);
+    EXPECT_EQ(tree[1].role, AccessRole::Dialog);
+    EXPECT_EQ(tree[1].name, c.heading);
+    EXPECT_TRUE(buttons.count(c.close)) << c.lang;
+    for (const Language& l : Languages::all()) {
+      std::string name(l.name);
+      ASSERT_TRUE(buttons.count(name)) << name;
+      const AccessItem& b = buttons[name];
+      EXPECT_EQ(b.parent, 1) << name;
+      EXPECT_TRUE(b.pressable) << name;
+      EXPECT_EQ((b.states & AccessState::SELECTED) != 0, name == c.current) << name;
+    }
+    EXPECT_EQ(buttons.size(), Languages::all().size() + 1);
+  }
 }
 
 TEST(HelpPopup, PrivacyOpensTheConfiguredAddressAndStaysOpen) {
