@@ -238,6 +238,8 @@ def first_run(args, reader, tmp):
                                   lambda: (reader.find(frame, p.ROLE_DIALOG) or [None])[0])
         reader.one(help_dialog, p.ROLE_PUSH_BUTTON, "Sound on")
         reader.press(reader.one(help_dialog, p.ROLE_PUSH_BUTTON, "Language: English"))
+        # The chooser reads each language by its own name.
+        reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Français"))
         # The popup is built again in French: a new dialog.
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Langue : français")
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Son activé")
