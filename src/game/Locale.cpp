@@ -20,6 +20,7 @@ const LocaleText Locale::DR_COMPLETED{
     "You already collected your free gift!\n\nA new one will be available in ",
     "Vous avez déjà récupéré votre cadeau !\n\nUn nouveau sera disponible dans"};
 const LocaleText Locale::YOUR_SCORE{"Your score", "Votre score"};
+const LocaleText Locale::SCORE_CAPTION{"SCORE", "SCORE"};
 const LocaleText Locale::OBJECTIVE_COMPLETE{"Objective complete!", "Objectif atteint !"};
 const LocaleText Locale::EXIT_TITLE{"Exit game?", "Quitter le jeu ?"};
 const LocaleText Locale::SHARE{"Share", "Partager"};
@@ -153,6 +154,7 @@ const std::vector<Locale::Entry>& Locale::entries() {
       {"DR_INSTRUCTIONS", &DR_INSTRUCTIONS, false},
       {"DR_COMPLETED", &DR_COMPLETED, false},
       {"YOUR_SCORE", &YOUR_SCORE, false},
+      {"SCORE_CAPTION", &SCORE_CAPTION, false},
       {"OBJECTIVE_COMPLETE", &OBJECTIVE_COMPLETE, false},
       {"EXIT_TITLE", &EXIT_TITLE, false},
       {"SHARE", &SHARE, false},

@@ -65,6 +65,7 @@ class Locale {
   static const LocaleText DR_INSTRUCTIONS;
   static const LocaleText DR_COMPLETED;
   static const LocaleText YOUR_SCORE;
+  static const LocaleText SCORE_CAPTION;
   static const LocaleText OBJECTIVE_COMPLETE;
   static const LocaleText EXIT_TITLE;
   static const LocaleText SHARE;

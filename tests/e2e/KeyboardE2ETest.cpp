@@ -105,3 +105,9 @@ TEST(KeyboardE2E, TheShopListScrollsToTheFocusedItem) {
 }
 
 }  // namespace
+
+TEST(KeyboardE2E, EscapeClosesAPopupAndKeepsTheRingAsEnterOnItsCrossDoes) {
+  auto dir = scratch();
+  std::string out;
+  EXPECT_EQ(play(dir, "keys_escape_ring.txt", "", out), 0) << out;
+}

@@ -126,3 +126,26 @@ TEST(LanguagesE2E, TheChooserPicksEveryLanguageByMouseKeyboardTouchAndController
     EXPECT_EQ(savedLocale(dir), 7) << way.name;
   }
 }
+
+TEST(LanguagesE2E, TheGameScreensScoreCaptionSpeaksThePlayersLanguage) {
+  // The caption over the score, as a player of each language reads it.
+  const struct {
+    const char* code;
+    const char* caption;
+  } cases[] = {{"en-US", "SCORE"},   {"fr-FR", "SCORE"}, {"de-DE", "PUNKTE"},
+               {"fi-FI", "PISTEET"}, {"sv-SE", "POÄNG"}, {"pl-PL", "WYNIK"}};
+  for (auto c : cases) {
+    auto dir = Program::scratch("e2e-languages-score") / c.code;
+    Program::fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "Vessa.json")
+        << R"({"player0":{"hasValidatedConsent":true,"hasSeenTuto":true}})";
+    std::string out;
+    EXPECT_EQ(runScript(dir, c.code,
+                        "wait 0.3\ntapnode btnPlay\nwait 1\nexpect visible gameScreen\n"
+                        "expect text txtScoreCaption " +
+                            quoted(c.caption) + "\n",
+                        out),
+              0)
+        << c.code << ": " << out;
+  }
+}

@@ -36,7 +36,7 @@ TEST(Locale, EntriesHoldBothLanguagesExactly) {
   EXPECT_TRUE(Locale::DR_COMPLETED[1].ends_with("dans"));
 
   auto& all = Locale::entries();
-  EXPECT_EQ(all.size(), 86u);
+  EXPECT_EQ(all.size(), 87u);
   std::set<std::string_view> keys;
   for (auto& e : all) {
     EXPECT_TRUE(keys.insert(e.key).second) << e.key;

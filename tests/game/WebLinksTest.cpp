@@ -60,6 +60,7 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
   WebLinks::privacyPolicy = "https://example.org/privacy";
   EXPECT_EQ(WebLinks::address(Page::TermsOfService), "https://example.org/terms");
   EXPECT_EQ(WebLinks::address(Page::PrivacyPolicy), "https://example.org/privacy");
+  Locale::lang = 1;
   EXPECT_TRUE(isOwnPage(WebLinks::address(Page::HowToPlay), "howto.fr.html", "fr"))
       << "how to play is always the game's own page";
 }

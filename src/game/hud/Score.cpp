@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/ArtCatalogue.h"
+#include "game/Locale.h"
 #include "game/hud/HudText.h"
 #include "mavik/core/MvkCore.h"
 #include "mavik/text/MvkText.h"
@@ -16,7 +17,7 @@ Score::Score(bool withBar, int scoreObjective) : objective_(scoreObjective) {
   background->name = "bgScore";
   addChild(background);
 
-  caption_ = HudText::make(140, 36, "SCORE", 16);
+  caption_ = HudText::make(140, 36, Locale::SCORE_CAPTION[Locale::lang], 16);
   caption_->name = "txtScoreCaption";
   addChild(caption_);
 

@@ -6,6 +6,7 @@
 #include "mavik/core/MvkScreen.h"
 #include "mavik/text/MvkText.h"
 #include "mavik/ui/MvkButton.h"
+#include "mavik/ui/MvkFocus.h"
 #include "platform/display/Stage.h"
 
 namespace {
@@ -193,7 +194,8 @@ bool MvkPopup::pressCloseControl() {
   auto button = closeControl_.lock();
   Stage* stage = button ? button->stage() : nullptr;
   if (disposed_ || !stage || !button->visible || !button->enabled()) return false;
-  stage->activate(*button);
+  // As a key presses it: a shown ring stays, and goes back where it was.
+  MvkFocus::press(button);
   return true;
 }
 

@@ -134,14 +134,13 @@ TEST(DailyRewardPopup, APickAheadOfTheClockWaitsOnePeriodAtMost) {
     hub.pickedAgo(-ahead * SECOND);
     auto popup = hub.open();
     EXPECT_TRUE(popup->isWaiting());
-    // The table's text ends with a space of its own: one space before the time.
-    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + "24h00") << ahead;
+    EXPECT_EQ(hub.textOf("txtCountdown"), countdown("24h00")) << ahead;
     EXPECT_EQ(hub.player().latestUpdateOnDailyReward, double(WallClock::nowMs())) << ahead;
     EXPECT_EQ(hub.saved()["latestUpdateOnDailyReward"].get<double>(), double(WallClock::nowMs()))
         << ahead;
     WallClock::advance(DAY - 30 * SECOND);
     hub.harness->wait(1);
-    EXPECT_EQ(hub.textOf("txtCountdown"), Locale::DR_COMPLETED[0] + "0:30") << ahead;
+    EXPECT_EQ(hub.textOf("txtCountdown"), countdown("0:30")) << ahead;
     WallClock::advance(30 * SECOND);
     EXPECT_TRUE(DailyRewardPopup::isGiftDue()) << ahead;
   }
