@@ -51,8 +51,7 @@ TEST(WebLinks, EachLinkOpensItsAddressElseTheOwnPageInTheLanguage) {
                  Case{Page::PrivacyPolicy, 99, "privacy.en.html", "en"},
                  Case{Page::HowToPlay, 0, "howto.en.html", "en"},
                  Case{Page::HowToPlay, 1, "howto.fr.html", "fr"},
-                 Case{Page::HowToPlay, 4, "howto.it.html", "it"},
-                 Case{Page::HowToPlay, 1, "howto.fr.html", "fr"}}) {
+                 Case{Page::HowToPlay, 4, "howto.it.html", "it"}}) {
     Locale::lang = c.lang;
     EXPECT_TRUE(isOwnPage(WebLinks::address(c.page), c.file, c.pageLang)) << c.file;
   }
