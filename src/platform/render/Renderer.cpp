@@ -166,15 +166,18 @@ bool Renderer::renderFrame(Node& root, uint32_t clearRgb) {
   clipKnown_ = false;  // each target has its own clip
   drawingOutput_ = true;
   SDL_Color clear{Uint8(clearRgb >> 16), Uint8(clearRgb >> 8), Uint8(clearRgb), 255};
-  drawing_ = true;
   if (damage_.rects().size() == 1 && SDL_RectEquals(&damage_.rects()[0], &target_)) {
     // Drawn whole (the first frame): pictures are made the last drawn first,
     // so one painting ahead (the backdrop, drawn first) is waited for last.
+    // Nothing is drawn yet: a picture painted through this renderer (a
+    // backdrop painted again) uses it and the textures it holds, rather than
+    // a second renderer with copies of its own.
     for (auto op = nextOps_.rbegin(); op != nextOps_.rend(); ++op) {
       Pass passes[2];
       for (int k = 0, n = passesOf(*op, passes); k < n; ++k) textureOf(*op->bmp, passes[k].v);
     }
   }
+  drawing_ = true;
   // Under the topmost quad that covers a rectangle opaquely nothing shows:
   // neither the clear nor the quads beneath are drawn there.
   coverFrom_.assign(damage_.rects().size(), 0);

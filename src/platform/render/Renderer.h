@@ -126,6 +126,7 @@ class Renderer {
   void keepOnlyTexturesOf(const Node& root);
   // A picture unused for this many frames may be let go.
   static constexpr uint64_t IDLE_FRAMES = 120;
+  static constexpr uint64_t SPARE_FRAMES = 8;
 
  private:
   // Silhouette: white with the bitmap's alpha (straight); Coverage: the same, premultiplied.
@@ -194,6 +195,7 @@ class Renderer {
   struct Spare {
     SDL_Texture* tex;
     int w, h;
+    uint64_t given;  // the frame it was given back in
   };
 
   Renderer(SDL_Renderer* r, SDL_Surface* ownSurface);
@@ -219,6 +221,7 @@ class Renderer {
                  bool nearest, SDL_Color mod, SDL_Color add);
   SDL_Texture* takeTexture(int w, int h, int& texW, int& texH);
   void giveBack(SDL_Texture* tex, int texW, int texH);
+  void dropOldestSpare();
   void dropShown(Entry& e, const Shown& s);
   void dropTexture(uint64_t bitmapId, Variant v);
   void drawGpuQuad(SDL_Texture* tex, const Bitmap& bmp, const Matrix& m, SDL_Color mod,

@@ -91,6 +91,9 @@ void Renderer::letIdleTexturesGo() {
       return true;
     });
   }
+  // A spare nobody took for a few frames is no longer wanted at its size:
+  // what changed size every frame has settled or gone.
+  while (!spare_.empty() && spare_.front().given + SPARE_FRAMES < frame_) dropOldestSpare();
   if (!budget_ || textureBytes_ <= budget_) return;
   std::vector<std::pair<uint64_t, uint64_t>> idle;  // last use, bitmap id
   for (auto& [id, e] : textures_)
@@ -220,20 +223,22 @@ SDL_Texture* Renderer::takeTexture(int w, int h, int& tw, int& th) {
 }
 
 void Renderer::giveBack(SDL_Texture* tex, int tw, int th) {
-  spare_.push_back({tex, tw, th});
+  spare_.push_back({tex, tw, th, frame_});
   spareBytes_ += size_t(tw) * th * 4;
   // Spares are kept up to the output's own size, the oldest going first: a
   // panel made at a new size every frame (pulsing) then finds the one it
   // made the frame before, beside the many small ones of the tiles around.
   size_t cap = size_t(4) * std::max(target_.w, 1) * std::max(target_.h, 1);
-  while (spareBytes_ > cap && !spare_.empty()) {
-    Spare& old = spare_.front();
-    size_t bytes = size_t(old.w) * old.h * 4;
-    SDL_DestroyTexture(old.tex);
-    spareBytes_ -= bytes;
-    textureBytes_ -= bytes;
-    spare_.erase(spare_.begin());
-  }
+  while (spareBytes_ > cap && !spare_.empty()) dropOldestSpare();
+}
+
+void Renderer::dropOldestSpare() {
+  Spare& old = spare_.front();
+  size_t bytes = size_t(old.w) * old.h * 4;
+  SDL_DestroyTexture(old.tex);
+  spareBytes_ -= bytes;
+  textureBytes_ -= bytes;
+  spare_.erase(spare_.begin());
 }
 
 void Renderer::dropShown(Entry& e, const Shown& s) {
