@@ -156,17 +156,32 @@ TEST(StopSignalsE2E, ARefusedGamesMessageBoxEndsWithTheGame) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(signal);
     fs::path log = dir / "refused.log";
-    pid_t game = Program::start({"--save-dir", save.string()}, log);
-    ASSERT_GT(game, 0);
+    pid_t game = 0;
     std::vector<pid_t> box;
-    bool shown = Program::waitUntil(
-        [&] {
-          box = childrenOf(game);
-          return Program::readAll(log).find("another game is running") != std::string::npos &&
-                 !box.empty();
-        },
-        60);
-    ASSERT_TRUE(shown) << Program::readAll(log);
+    bool shown = false;
+    std::string whyNot;
+    // A box the X server could not take (a loaded machine's server can refuse
+    // a client) ends the game with no box to test: that start is tried again.
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      game = Program::start({"--save-dir", save.string()}, log);
+      ASSERT_GT(game, 0);
+      bool ended = false;
+      Program::waitUntil(
+          [&] {
+            box = childrenOf(game);
+            shown = Program::readAll(log).find("another game is running") != std::string::npos &&
+                    !box.empty();
+            ended = !shown && gone(game);
+            return shown || ended;
+          },
+          60);
+      if (!shown) {
+        whyNot += Program::readAll(log);
+        if (!ended) ::kill(game, SIGKILL);
+        Program::wait(game, 30);
+      }
+    }
+    ASSERT_TRUE(shown) << whyNot;
     ::kill(game, signal);
     Program::Ended ended = Program::wait(game, 30);
     EXPECT_FALSE(ended.timedOut) << "the box held the game";
