@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/app/StopSignals.h"
+#include "platform/files/RegularFile.h"
 
 namespace {
 
@@ -34,8 +35,11 @@ void show(const std::string& title, const std::string& text) {
   std::call_once(once, [] { ::pthread_atfork(beforeFork, nullptr, inChild); });
   showing = 1;
   StopSignals::endAtOnce(true);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+  bool shown =
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
   StopSignals::endAtOnce(false);
+  // The line on standard error has said what is wrong already; only why no box showed is new.
+  if (!shown) errorLine(std::string("no message box could be shown: ") + SDL_GetError());
   showing = 0;
 }
 
