@@ -228,11 +228,22 @@ def first_run(args, reader, tmp):
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "Skin shop"))
         item = re.compile(r"^(Number style|Colour palette|Tile style) \d+, "
                           r"(1,000 coins|owned|owned, equipped)$")
-        items = reader.wait("the shop's items", lambda: [
-            b.name for b in reader.find(frame, p.ROLE_PUSH_BUTTON) if item.match(b.name)])
-        worn = [n for n in items if n.endswith("owned, equipped")]
-        if len(worn) != 3 or not any(n.endswith("1,000 coins") for n in items):
-            fail("the shop's items read %r" % items)
+        def shopItems():
+            return [b.name for b in reader.find(frame, p.ROLE_PUSH_BUTTON) if item.match(b.name)]
+
+        def wornAndPriced(names):
+            worn = [n for n in names if n.endswith("owned, equipped")]
+            return len(worn) == 3 and any(n.endswith("1,000 coins") for n in names)
+
+        # The shop's tree comes in as its lists are laid out: wait for the whole of it.
+        seen = []
+        def shopRead():
+            seen[:] = shopItems()
+            return wornAndPriced(seen)
+        try:
+            reader.wait("the shop's items", shopRead)
+        except SystemExit:
+            fail("the shop's items read %r" % seen)
         reader.press(reader.one(frame, p.ROLE_PUSH_BUTTON, "OK"))
         reader.one(frame, p.ROLE_PUSH_BUTTON, "Play level 1")
 
