@@ -29,7 +29,8 @@ void show(int error) {
   errorLine("can not save the progress in " + excerpt(KeyValueStore::folder(), PATH_EXCERPT) +
             ": " + SaveFolder::describe(error ? error : EIO) +
             " (the last good save is kept; the next save tries again)");
-  TextNotice::showOnStage(Locale::NOT_SAVED[Locale::lang], reason(error, Locale::lang), NOTICE_TIME);
+  TextNotice::showOnStage(Locale::NOT_SAVED[Locale::lang], reason(error, Locale::lang),
+                          NOTICE_TIME);
 }
 
 }  // namespace SaveFailedNotice

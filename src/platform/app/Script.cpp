@@ -84,10 +84,9 @@ bool toMoment(const std::string& s, int64_t& ms) {
 
 const std::map<std::string, int>& keyNames() {
   static const std::map<std::string, int> keys = {
-      {"back", KEY_BACK},   {"escape", KEY_ESCAPE}, {"left", KEY_LEFT},
-      {"right", KEY_RIGHT}, {"up", KEY_UP},         {"down", KEY_DOWN},
-      {"enter", KEY_ENTER}, {"space", KEY_SPACE},   {"tab", KEY_TAB},
-      {"help", KEY_HELP}};
+      {"back", KEY_BACK}, {"escape", KEY_ESCAPE}, {"left", KEY_LEFT},   {"right", KEY_RIGHT},
+      {"up", KEY_UP},     {"down", KEY_DOWN},     {"enter", KEY_ENTER}, {"space", KEY_SPACE},
+      {"tab", KEY_TAB},   {"help", KEY_HELP}};
   return keys;
 }
 

@@ -338,8 +338,7 @@ std::array<int, 4> boardInSharePicture(GameScreen& screen) {
   for (int y = 0; y < with->height(); ++y)
     for (int x = 0; x < with->width(); ++x)
       if (with->straightPixel(x, y) != without->straightPixel(x, y)) {
-        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
-               std::max(box[3], y)};
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
       }
   return box;
 }

@@ -677,9 +677,9 @@ TEST(Script, KeysReachTheStageWithTheirCodes) {
             0)
       << failure;
   std::vector<std::pair<int, bool>> expected = {
-      {KEY_LEFT, false},  {KEY_RIGHT, false}, {KEY_UP, false},  {KEY_DOWN, false},
-      {KEY_ENTER, false}, {KEY_SPACE, false}, {KEY_TAB, false}, {KEY_TAB, true},
-      {KEY_BACK, false}};
+      {KEY_LEFT, false}, {KEY_RIGHT, false}, {KEY_UP, false},
+      {KEY_DOWN, false}, {KEY_ENTER, false}, {KEY_SPACE, false},
+      {KEY_TAB, false},  {KEY_TAB, true},    {KEY_BACK, false}};
   EXPECT_EQ(keys, expected);
   // Escape, like the back key, ends a run that nobody takes it in: a run of its own.
   ScriptScene e;
